@@ -1,0 +1,81 @@
+# Helpers shared by every subsystem's CMakeLists.
+
+include(GNUInstallDirs)
+set_property(GLOBAL PROPERTY COURTKIT_INSTALLED_TARGETS "")
+
+function(courtkit_warnings target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  endif()
+endfunction()
+
+# courtkit_add_library(<sub> SOURCES ... [DEPENDS ...])
+# Makes the static library courtkit_<sub> (alias courtkit::<sub>) with the public headers of
+# include/ and registers it for installation.
+function(courtkit_add_library sub)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  set(target courtkit_${sub})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  add_library(courtkit::${sub} ALIAS ${target})
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${sub} POSITION_INDEPENDENT_CODE ON)
+  if(ARG_DEPENDS)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+  endif()
+  courtkit_warnings(${target})
+  set_property(GLOBAL APPEND PROPERTY COURTKIT_INSTALLED_TARGETS ${target})
+endfunction()
+
+# courtkit_embed(<out_var> <input_file> <c_symbol>)
+# Turns a data file into a generated source defining
+#   extern const char <c_symbol>[]; extern const std::size_t <c_symbol>_size;
+# (the bytes, NUL-terminated) and appends the source to <out_var>. Regenerated when the input
+# changes.
+function(courtkit_embed out_var input symbol)
+  get_filename_component(abs ${input} ABSOLUTE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/embed_${symbol}.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${abs} -DOUTPUT=${out} -DSYMBOL=${symbol}
+            -P ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+    DEPENDS ${abs} ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+    COMMENT "Embedding ${input}"
+    VERBATIM)
+  set(${out_var} ${${out_var}} ${out} PARENT_SCOPE)
+endfunction()
+
+# courtkit_add_test(<name> SOURCES ... [LIBS ...])
+function(courtkit_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    COURTKIT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    COURTKIT_CLI="$<TARGET_FILE:courtkit_cli>")
+  courtkit_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(courtkit_install_package)
+  get_property(targets GLOBAL PROPERTY COURTKIT_INSTALLED_TARGETS)
+  install(TARGETS ${targets} courtkit EXPORT courtkitTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS courtkit_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/courtkit DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(EXPORT courtkitTargets NAMESPACE courtkit:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/courtkit)
+  include(CMakePackageConfigHelpers)
+  file(WRITE ${PROJECT_BINARY_DIR}/courtkitConfig.cmake.in
+    "@PACKAGE_INIT@\ninclude(CMakeFindDependencyMacro)\ninclude(\"\${CMAKE_CURRENT_LIST_DIR}/courtkitTargets.cmake\")\n")
+  configure_package_config_file(${PROJECT_BINARY_DIR}/courtkitConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/courtkitConfig.cmake
+    INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/courtkit)
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/courtkitConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/courtkitConfig.cmake ${PROJECT_BINARY_DIR}/courtkitConfigVersion.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/courtkit)
+endfunction()
