@@ -191,7 +191,7 @@ class Array {
   bool empty() const noexcept { return items_.empty(); }
   const Value& operator[](std::size_t i) const noexcept { return items_[i]; }  // 0-based
   Value& operator[](std::size_t i) noexcept { return items_[i]; }
-  void push_back(Value v) { items_.push_back(std::move(v)); }
+  void push_back(Value v);
 
   // Appends a deep copy of the prototype and returns it. Throws if there is no prototype.
   RecordRef append_fresh();

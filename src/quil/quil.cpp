@@ -202,6 +202,8 @@ ArrayRef Array::make(Flavour flavour, RecordRef prototype, std::optional<Name> k
   return std::make_shared<Array>(flavour, std::move(prototype), key);
 }
 
+void Array::push_back(Value v) { items_.push_back(std::move(v)); }
+
 RecordRef Array::append_fresh() {
   if (!prototype_) throw error("array has no prototype to make an element from");
   RecordRef r = deep_copy(*prototype_);
