@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <string>
+#include <tuple>
 
 #include "courtkit/error.h"
 
@@ -348,15 +349,32 @@ Schema compile(std::span<const Source> sources, std::string_view enum_prefix) {
   for (const Source& src : sources) Parser(src, raw, raw_enums).run();
 
   Schema s;
-  std::unordered_map<std::string_view, Where> defined;
-  auto define = [&](std::string_view name, const Where& at) {
-    auto [it, fresh] = defined.emplace(name, at);
-    if (!fresh)
-      fail(at, "'" + std::string(name) + "' is defined twice (first at " + it->second.str() + ")");
-  };
+  {
+    // Every name once, record types and enumerations together; a repeat is reported where it
+    // stands in the texts.
+    std::vector<std::pair<std::string_view, const Where*>> all;
+    for (const RawType& t : raw) all.emplace_back(t.name, &t.at);
+    for (const RawEnum& e : raw_enums) all.emplace_back(e.name, &e.at);
+    auto file_rank = [&](std::string_view f) {
+      for (std::size_t i = 0; i < sources.size(); ++i)
+        if (sources[i].file == f) return i;
+      return sources.size();
+    };
+    std::sort(all.begin(), all.end(), [&](const auto& a, const auto& b) {
+      const Where &x = *a.second, &y = *b.second;
+      return std::tuple(file_rank(x.file), x.line, x.col) <
+             std::tuple(file_rank(y.file), y.line, y.col);
+    });
+    std::unordered_map<std::string_view, const Where*> defined;
+    for (const auto& [name, at] : all) {
+      auto [it, fresh] = defined.emplace(name, at);
+      if (!fresh)
+        fail(*at,
+             "'" + std::string(name) + "' is defined twice (first at " + it->second->str() + ")");
+    }
+  }
 
   for (const RawEnum& e : raw_enums) {
-    define(e.name, e.at);
     std::unordered_map<std::string_view, bool> seen;
     for (const std::string& v : e.values)
       if (!seen.emplace(v, true).second)
@@ -368,7 +386,6 @@ Schema compile(std::span<const Source> sources, std::string_view enum_prefix) {
   }
   s.types.reserve(raw.size());
   for (const RawType& t : raw) {
-    define(t.name, t.at);
     quil::Name n(t.name);
     s.type_index.emplace(n.view(), static_cast<std::uint32_t>(s.types.size()));
     s.types.push_back(TypePlan{n, 0, 0});
