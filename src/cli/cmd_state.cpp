@@ -31,7 +31,10 @@ std::string stats_json(std::string_view tree, const orvan::BuildStats& st, int i
   auto key = [&](const char* name) {
     if (!first) out += ",";
     first = false;
-    if (indent >= 0) out += "\n" + std::string(static_cast<std::size_t>(indent), ' ');
+    if (indent >= 0) {
+      out.push_back('\n');
+      out.append(static_cast<std::size_t>(indent), ' ');
+    }
     json::write_string(out, name);
     out += indent < 0 ? ":" : ": ";
   };

@@ -186,8 +186,10 @@ class Parser {
     return lx_.take();
   }
   void expect_word(std::string_view w) {
-    const Token& t = inside(("'" + std::string(w) + "'").c_str());
-    if (t.kind != Tok::ident || t.text != w) lx_.fail(t, "expected '" + std::string(w) + "'");
+    std::string quoted(1, '\'');
+    quoted.append(w).push_back('\'');
+    const Token& t = inside(quoted.c_str());
+    if (t.kind != Tok::ident || t.text != w) lx_.fail(t, "expected " + quoted);
     lx_.take();
   }
   bool at_end_of_definition() const {
