@@ -92,6 +92,24 @@ TEST(Build, FiguresOfOneBuild) {
   }
 }
 
+// Module records with figures of their own: the 213-key request table, and record types that
+// stand under several keys, a record of their own under each.
+TEST(Build, FiguresOfModuleRecords) {
+  const orvan::BuildStats hd = orvan::stats_of_build(orvan::get_maker("CST_CS_huodong"));
+  EXPECT_EQ(hd.lite_records, 307u);
+  EXPECT_EQ(hd.data_records, 0u);
+  EXPECT_EQ(hd.lite_field_setups, 415u);
+  EXPECT_EQ(hd.most_frequent_type, "Null");
+  EXPECT_EQ(hd.most_frequent_count, 115u);
+
+  std::map<std::string, std::size_t> per_type;
+  walk(Value(orvan::sc::create()), [&](const Record& r, bool) { ++per_type[r.type().str()]; });
+  EXPECT_EQ(per_type["Sxshuodong"], 30u);
+  EXPECT_EQ(per_type["XianShiAct"], 8u);
+  EXPECT_EQ(per_type["FuLiAddwxqq"], 2u);
+  EXPECT_EQ(per_type["SC_MsgWin"], 2u);
+}
+
 // The first three set-ups of a server-to-client build belong to the Scblist prototype of the
 // first key's first field, and that field comes fourth: depth first, field after subtree.
 TEST(Build, FieldsAreSetUpAfterTheirSubtree) {
