@@ -95,7 +95,13 @@ class Lexer {
       t.kind = Tok::punct;
       t.text = s_.substr(b, 1);
     } else {
-      fail_at(t.line, t.col, std::string("unexpected character '") + c + "'");
+      const auto u = static_cast<unsigned char>(c);
+      std::string shown(1, c);
+      if (u < 0x20 || u >= 0x7f) {
+        static constexpr char hex[] = "0123456789abcdef";
+        shown = {'\\', 'x', hex[u >> 4], hex[u & 15]};
+      }
+      fail_at(t.line, t.col, "unexpected character '" + shown + "'");
     }
     tok_ = t;
   }

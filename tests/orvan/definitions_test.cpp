@@ -115,6 +115,7 @@ TEST(Definitions, ErrorsNameTheInput) {
       {"A: x = 99999999999999999999\n", "t.def:1:8: bad default '99999999999999999999'"},
       {"A: x = 1e3\n", "t.def:1:8: bad default '1e3'"},
       {"A: x = -1\n", "t.def:1:8: unexpected character '-'"},
+      {"A: x = 0\nB: é = 0\n", "t.def:2:4: unexpected character '\\xc3'"},
       {"A: x = ;\n", "t.def:1:8: bad default ';'"},
       {"A: x = \"open\n", "t.def:1:8: unterminated string"},
       {"A: x = 0 y = 1\n", "t.def:1:10: expected ';' between fields"},
