@@ -65,6 +65,47 @@ TEST(Definitions, Totals) {
   EXPECT_EQ(enum_fields, std::vector<std::string>{"SonInfo.state"});
 }
 
+// Where the most used shared records stand, over all definitions: single fields, arrays keyed
+// by "id" (also where the element has no id field) and unkeyed arrays, and in how many records.
+TEST(Definitions, UseOfSharedRecords) {
+  struct Case {
+    const char* type;
+    std::size_t single, keyed_id, unkeyed, holders;
+  };
+  const Case cases[] = {
+      {"ItemInfo", 17, 19, 33, 62}, {"fUserInfo", 14, 42, 1, 36}, {"FuserData", 15, 11, 1, 6},
+      {"CdLabel", 30, 0, 0, 26},    {"Null", 83, 0, 0, 37},       {"Scblist", 0, 24, 0, 12},
+      {"Scbhdrwd", 0, 12, 0, 9},    {"Scbclubhdrwd", 0, 2, 0, 2}, {"FightMember", 0, 2, 0, 2},
+      {"FightList", 0, 10, 0, 6},   {"Shdinfo", 19, 0, 0, 19},
+  };
+  const Schema& s = orvan::detail::builtin();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::uint32_t type = *s.find_type(c.type);
+    std::size_t single = 0, keyed_id = 0, keyed_other = 0, unkeyed = 0, holders = 0;
+    for (std::uint32_t t = 0; t < s.types.size(); ++t) {
+      bool holds = false;
+      for (const auto& f : s.fields_of(t)) {
+        const bool rec = f.kind == DefaultKind::record, arr = f.kind == DefaultKind::array;
+        if (!(rec || arr) || f.ref != type) continue;
+        holds = true;
+        if (rec)
+          ++single;
+        else if (!f.key)
+          ++unkeyed;
+        else
+          ++(f.key->view() == "id" ? keyed_id : keyed_other);
+      }
+      holders += holds;
+    }
+    EXPECT_EQ(keyed_other, 0u);
+    EXPECT_EQ(single, c.single);
+    EXPECT_EQ(keyed_id, c.keyed_id);
+    EXPECT_EQ(unkeyed, c.unkeyed);
+    EXPECT_EQ(holders, c.holders);
+  }
+}
+
 // The notation's forms, continuation lines, comments and a forward reference to an
 // enumeration defined later.
 TEST(Definitions, CompilesTheNotation) {
