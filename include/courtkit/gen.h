@@ -56,7 +56,7 @@ namespace courtkit::gen {
 //
 // No read goes past the loaded bytes (or the limit, if one is set): a read that does not fit
 // consumes nothing, gives 0 or the empty text and marks the reader failed(); later reads fail
-// too until clear().
+// too until setPos() or clear().
 //
 // writeBuf does not copy: the bytes must outlive the reader's use of them.
 class ByteArrayErl {
@@ -64,7 +64,8 @@ class ByteArrayErl {
   ByteArrayErl() noexcept = default;
 
   void writeBuf(std::span<const std::uint8_t> bytes) noexcept;
-  // Moves the read position (1-based); a position beyond the loaded bytes plus one fails.
+  // Moves the read position (1-based), lifts the limit and the failed mark; a position beyond
+  // the loaded bytes plus one fails.
   void setPos(std::size_t pos) noexcept;
   void clear() noexcept;
 

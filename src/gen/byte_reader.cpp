@@ -20,6 +20,7 @@ void ByteArrayErl::setPos(std::size_t pos) noexcept {
   }
   pos_ = pos - 1;
   limit_ = bytes_.size();
+  failed_ = false;
 }
 
 void ByteArrayErl::clear() noexcept {

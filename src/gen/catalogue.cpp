@@ -300,6 +300,7 @@ void Compiler::run(std::vector<Module>& modules, std::vector<Reply>& replies,
         records_.emplace(std::move(name), std::move(def));
       } else if (word == "module") {
         PendingModule m;
+        skip_spaces();
         const std::size_t num_at = p_;
         m.mod = number("a ModId");
         if (m.mod >= kMaxModId) {
