@@ -215,7 +215,8 @@ class GameAction {
   GameAction(UserData& store, ActionCallBack& listener,
              const Catalogue& catalogue = Catalogue::builtin());
 
-  // Decodes a chunk of received bytes, of any length.
+  // Decodes a chunk of received bytes, of any length. The listener runs inside this call; an
+  // exception it throws leaves parsePackets, and the rest of the chunk is dropped.
   void parsePackets(std::span<const std::uint8_t> data);
 
   // Told of every fault of the stream; none by default.
@@ -238,11 +239,5 @@ class GameAction {
   ErrorHook hook_;
   std::size_t max_frame_ = kDefaultMaxFrame;
 };
-
-// Decodes one frame body by a reply's plan into `out` (used by the decoder and the tools).
-// Returns false and fills `fault` (kind, offset, field) if the body is malformed; `out` then
-// holds what was read so far and must not be used.
-bool decode_body(const Catalogue& catalogue, const Reply& reply, std::span<const std::uint8_t> body,
-                 quil::Record& out, Fault& fault);
 
 }  // namespace courtkit::gen

@@ -159,7 +159,7 @@ class Walker {
                 path_.push_back({k, e});
                 return false;
               }
-              items->push_back(std::move(rec));
+              items->items().emplace_back(std::move(rec));
             }
           }
           out.append(op.name, std::move(items));
@@ -186,7 +186,7 @@ class Walker {
     std::string path;
     for (auto it = path_.rbegin(); it != path_.rend(); ++it) {
       path += ops_[it->first].name.view();
-      if (it->second >= 0) path += "[" + std::to_string(it->second) + "]";
+      if (it->second >= 0) path.append("[").append(std::to_string(it->second)).append("]");
       path += '.';
     }
     path += ops_[op_].name.view();
@@ -223,9 +223,14 @@ class Walker {
 
 std::string frame_name(const Fault& f, const Reply* r) {
   std::string s = "frame";
-  if (f.mod) s += " " + std::to_string(*f.mod);
-  if (f.act) s += "." + std::to_string(*f.act);
-  if (r) s += " (" + r->module_key.str() + "." + r->action_key.str() + ")";
+  if (f.mod) s.append(" ").append(std::to_string(*f.mod));
+  if (f.act) s.append(".").append(std::to_string(*f.act));
+  if (r)
+    s.append(" (")
+        .append(r->module_key.view())
+        .append(".")
+        .append(r->action_key.view())
+        .append(")");
   return s;
 }
 
@@ -246,15 +251,6 @@ bool decode_into(const Catalogue& catalogue, const Reply& reply, ByteArrayErl& r
 }  // namespace
 
 LogSink set_log_sink(LogSink sink) { return std::exchange(log_sink(), std::move(sink)); }
-
-bool decode_body(const Catalogue& catalogue, const Reply& reply, std::span<const std::uint8_t> body,
-                 quil::Record& out, Fault& fault) {
-  ByteArrayErl r;
-  r.writeBuf(body);
-  r.setPos(1);
-  fault.pack_len = static_cast<std::int64_t>(body.size() + 8);
-  return decode_into(catalogue, reply, r, out, fault, 0);
-}
 
 // ---- GameAction
 
