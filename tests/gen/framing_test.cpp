@@ -165,6 +165,21 @@ TEST_F(FramingStore, SharedActionKeysStandInTheirOwnModules) {
   EXPECT_FALSE(store.reply("title", "title")->find("room_lv"));
 }
 
+TEST(UserDataStore, HasATablePerModuleBeforeTheFirstFrame) {
+  gen::UserData store;
+  ASSERT_EQ(store.root()->size(), 40u);
+  EXPECT_EQ((*store.root())[0].name.view(), "player");
+  EXPECT_EQ((*store.root())[39].name.view(), "admin");
+  EXPECT_TRUE(store.get("temple_assault")->empty());
+  EXPECT_EQ(store.find("nope"), nullptr);
+  try {
+    store.get("nope");
+    ADD_FAILURE() << "no error";
+  } catch (const courtkit::error& e) {
+    EXPECT_STREQ(e.what(), "UserData has no module table `nope`");
+  }
+}
+
 TEST(GameActionLog, ConstructorWritesItsLine) {
   std::vector<std::string> lines;
   auto old = gen::set_log_sink([&](std::string_view l) { lines.emplace_back(l); });
