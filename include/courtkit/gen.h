@@ -23,7 +23,8 @@
 // Malformed streams:
 //  - a frame whose PackLen is below 8, or whose length (PackLen + 4) is above the frame bound
 //    (16 MiB by default), cannot be resynchronised: the held bytes and the rest of that input
-//    are dropped, nothing of them is stored or announced, and the error hook is told;
+//    are dropped, nothing of them is stored or announced, and the error hook is told (the next
+//    chunk is read as the start of a frame, so the transport should drop the connection);
 //  - a known frame whose body is shorter than its layout reads (a list count promising more
 //    elements than the bytes left included), or whose text is not UTF-8, is skipped by its
 //    length: nothing is stored, the listener gets an empty record as for a frame that is not
