@@ -1,0 +1,244 @@
+#pragma once
+// gen: the decoder of the server's message stream (module "src/gen/GameAction").
+//
+// The transport hands every chunk of received bytes to GameAction::parsePackets. The decoder cuts
+// the bytes into frames
+//
+//   PackLen:s32  ModId:s32  ActionId:s32  body (PackLen - 8 bytes)
+//
+// (PackLen counts the bytes after itself), decodes each whole frame of a known module and action
+// by that reply's layout into a fresh record, stores it in the UserData store under
+// <module key>.<action key> and then announces the frame, known or not, through
+// ActionCallBack::EventCallBack with that very record. Frame k is stored and announced before
+// the first byte of frame k+1 is read. The bytes of an incomplete last frame wait in the
+// partial-packet buffer until the next chunk.
+//
+// The partial-packet buffer is one for the whole program, shared by every GameAction: the
+// decoder serves one byte stream at a time. The transport empties it with reset_buffer() when
+// it opens a new connection.
+//
+// Reply layouts are data (reply_layouts.def, compiled into the library), compiled once into flat
+// plans and walked by one decoding loop. Every read is checked against the frame's end.
+//
+// Malformed streams:
+//  - a frame whose PackLen is below 8, or whose length (PackLen + 4) is above the frame bound
+//    (16 MiB by default), cannot be resynchronised: the held bytes and the rest of that input
+//    are dropped, nothing of them is stored or announced, and the error hook is told (the next
+//    chunk is read as the start of a frame, so the transport should drop the connection);
+//  - a known frame whose body is shorter than its layout reads (a list count promising more
+//    elements than the bytes left included), or whose text is not UTF-8, is skipped by its
+//    length: nothing is stored, the listener gets an empty record as for a frame that is not
+//    decoded, and the error hook is told.
+// Nothing is reserved from an unchecked count, and the held bytes never exceed the frame bound.
+//
+// Numbering: list elements count from 0 in the C++ API (quil::Array), in wire order.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "courtkit/error.h"
+#include "courtkit/quil.h"
+
+namespace courtkit::gen {
+
+// ---- The byte reader ("app.network.ByteArrayErl")
+
+// A reader over loaded bytes: big-endian, with no gap or alignment between reads. readByte is an
+// unsigned 8-bit integer, readShort unsigned 16-bit, readInt signed 32-bit, readLongLong signed
+// 64-bit, readStringUInt an unsigned 32-bit byte length followed by that many bytes of text.
+//
+// Positions count from 1: setPos(1) puts the next read on the first loaded byte.
+//
+// No read goes past the loaded bytes (or the limit, if one is set): a read that does not fit
+// consumes nothing, gives 0 or the empty text and marks the reader failed(); later reads fail
+// too until setPos() or clear().
+//
+// writeBuf does not copy: the bytes must outlive the reader's use of them.
+class ByteArrayErl {
+ public:
+  ByteArrayErl() noexcept = default;
+
+  void writeBuf(std::span<const std::uint8_t> bytes) noexcept;
+  // Moves the read position (1-based), lifts the limit and the failed mark; a position beyond
+  // the loaded bytes plus one fails.
+  void setPos(std::size_t pos) noexcept;
+  void clear() noexcept;
+
+  std::uint8_t readByte() noexcept;
+  std::uint16_t readShort() noexcept;
+  std::int32_t readInt() noexcept;
+  std::int64_t readLongLong() noexcept;
+  std::string readStringUInt();
+
+  // The position of the next read (1-based).
+  std::size_t pos() const noexcept { return pos_ + 1; }
+  // Bytes left to read before the limit.
+  std::size_t available() const noexcept { return limit_ - pos_; }
+  // Reads stop `n` bytes after the current position (clamped to the loaded bytes).
+  void set_limit(std::size_t n) noexcept;
+  bool failed() const noexcept { return failed_; }
+  std::size_t size() const noexcept { return bytes_.size(); }
+
+ private:
+  bool take(std::size_t n) noexcept;
+
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = 0;    // 0-based
+  std::size_t limit_ = 0;  // 0-based end of readable bytes
+  bool failed_ = false;
+};
+
+// ---- The reply catalogue
+
+enum class Code : std::uint8_t { b, h, i, l, s, list, record };
+std::string_view to_string(Code c) noexcept;
+
+// One step of a compiled layout. A list or embedded record holds its element layout as the
+// range [first, last) of the catalogue's ops; named records are written out in place.
+struct Op {
+  Code code;
+  quil::Name name;
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  // For a list: the fewest bytes one element can take (at least 1).
+  std::uint32_t min_element = 0;
+};
+
+struct Reply {
+  std::int32_t mod = 0;
+  std::int32_t act = 0;
+  quil::Name module_key;
+  quil::Name action_key;
+  std::uint32_t module = 0;  // index into Catalogue::modules()
+  std::uint32_t first = 0;   // the body layout: ops [first, last)
+  std::uint32_t last = 0;
+  std::uint32_t line = 0;  // where the reply stands in its layout file
+};
+
+struct Module {
+  std::int32_t mod = 0;
+  quil::Name key;
+  std::uint32_t first_reply = 0;  // replies [first_reply, last_reply), by ActionId
+  std::uint32_t last_reply = 0;
+};
+
+class Catalogue {
+ public:
+  // The built-in catalogue of the forty protocol modules, compiled on first use.
+  static const Catalogue& builtin();
+  // Compiles a layout file. Throws courtkit::error naming `file`, line and column.
+  static Catalogue compile(std::string_view text, std::string_view file = "<layouts>");
+
+  // The reply of a pair; nullptr if the pair is not decoded.
+  const Reply* find(std::int32_t mod, std::int32_t act) const noexcept;
+  const Module* find_module(std::int32_t mod) const noexcept;
+  const Module* find_module(std::string_view key) const noexcept;
+
+  const std::vector<Module>& modules() const noexcept { return modules_; }
+  const std::vector<Reply>& replies() const noexcept { return replies_; }
+  const std::vector<Op>& ops() const noexcept { return ops_; }
+
+ private:
+  std::vector<Module> modules_;  // in file order
+  std::vector<Reply> replies_;   // grouped by module, by ActionId within a module
+  std::vector<Op> ops_;
+  std::vector<std::int32_t> by_mod_;  // ModId -> module index, -1 if none (ModId < size)
+};
+
+// ---- The store, the listener, the hooks
+
+// UserData ("app.gen.UserData"): one table per module key, present from construction; each
+// action's latest reply stands in its module's table under the action key.
+class UserData {
+ public:
+  explicit UserData(const Catalogue& catalogue = Catalogue::builtin());
+
+  // The table of a module key; null if there is none.
+  quil::RecordRef find(std::string_view module_key) const noexcept;
+  // The table of a module key; throws courtkit::error if there is none.
+  const quil::RecordRef& get(std::string_view module_key) const;
+  // The latest reply of a pair of keys; null if none has arrived.
+  quil::RecordRef reply(std::string_view module_key, std::string_view action_key) const;
+  // The root: a record of the module tables, in catalogue order.
+  const quil::RecordRef& root() const noexcept { return root_; }
+  // The table of the catalogue's module at `index`.
+  quil::Record& table(std::size_t index) const noexcept { return *tables_[index]; }
+
+ private:
+  quil::RecordRef root_;
+  std::vector<quil::RecordRef> tables_;
+};
+
+// ActionCallBack: told of every whole frame, with the record stored for it (empty for a frame
+// that is not decoded).
+class ActionCallBack {
+ public:
+  virtual ~ActionCallBack() = default;
+  virtual void EventCallBack(std::int32_t ModId, std::int32_t ActionId,
+                             const quil::RecordRef& Result) = 0;
+};
+
+// The log facility that receives the decoder's one line, "GameAction:ctor". By default it writes
+// the line to stderr; set_log_sink returns the previous sink. An empty sink drops the line.
+using LogSink = std::function<void(std::string_view line)>;
+LogSink set_log_sink(LogSink sink);
+
+enum class FaultKind : std::uint8_t {
+  bad_length,  // PackLen below 8 or the frame above the bound: the rest of the input is dropped
+  short_body,  // a read past the frame's end, or a list count larger than the bytes left
+  bad_text,    // a text that is not UTF-8
+};
+std::string_view to_string(FaultKind k) noexcept;
+
+struct Fault {
+  FaultKind kind;
+  std::optional<std::int32_t> mod;  // the ids, where they were read
+  std::optional<std::int32_t> act;
+  std::int64_t pack_len = 0;
+  std::size_t offset = 0;  // byte offset within the frame where the fault was found
+  std::string field;       // the field path, e.g. "role_infos[1].equip_list" (0-based elements)
+  std::string message;     // one line naming the frame, reply, field and offset
+};
+using ErrorHook = std::function<void(const Fault&)>;
+
+inline constexpr std::size_t kDefaultMaxFrame = 16u << 20;
+
+class GameAction {
+ public:
+  // Writes "GameAction:ctor" to the log sink. The store and the listener must outlive the
+  // object.
+  GameAction(UserData& store, ActionCallBack& listener,
+             const Catalogue& catalogue = Catalogue::builtin());
+
+  // Decodes a chunk of received bytes, of any length. The listener runs inside this call; an
+  // exception it throws leaves parsePackets, and the rest of the chunk is dropped.
+  void parsePackets(std::span<const std::uint8_t> data);
+
+  // Told of every fault of the stream; none by default.
+  void set_error_hook(ErrorHook hook) { hook_ = std::move(hook); }
+  // The largest frame accepted, its length field included (at least 12 bytes).
+  void set_max_frame(std::size_t bytes);
+  std::size_t max_frame() const noexcept { return max_frame_; }
+
+  // The shared partial-packet buffer: how many bytes it holds, and emptying it.
+  static std::size_t held_bytes() noexcept;
+  static void reset_buffer() noexcept;
+
+ private:
+  std::size_t run(std::span<const std::uint8_t> input);
+  void fault(Fault f) const;
+
+  UserData& store_;
+  ActionCallBack& listener_;
+  const Catalogue& catalogue_;
+  ErrorHook hook_;
+  std::size_t max_frame_ = kDefaultMaxFrame;
+};
+
+}  // namespace courtkit::gen

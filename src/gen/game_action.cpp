@@ -1,0 +1,348 @@
+// GameAction: framing, dispatch and the one decoding loop over compiled reply plans.
+
+#include <cstdio>
+#include <utility>
+
+#include "courtkit/gen.h"
+
+namespace courtkit::gen {
+
+std::string_view to_string(FaultKind k) noexcept {
+  switch (k) {
+    case FaultKind::bad_length:
+      return "bad_length";
+    case FaultKind::short_body:
+      return "short_body";
+    case FaultKind::bad_text:
+      return "bad_text";
+  }
+  return "?";
+}
+
+// ---- UserData
+
+UserData::UserData(const Catalogue& catalogue) : root_(quil::Record::make()) {
+  tables_.reserve(catalogue.modules().size());
+  root_->reserve(catalogue.modules().size());
+  for (const Module& m : catalogue.modules()) {
+    tables_.push_back(quil::Record::make());
+    root_->append(m.key, tables_.back());
+  }
+}
+
+quil::RecordRef UserData::find(std::string_view module_key) const noexcept {
+  const quil::Value* v = root_->find(module_key);
+  return v && v->is_record() ? v->as_record() : nullptr;
+}
+
+const quil::RecordRef& UserData::get(std::string_view module_key) const {
+  const quil::Value* v = root_->find(module_key);
+  if (!v) throw error("UserData has no module table `" + std::string(module_key) + "`");
+  return v->as_record();
+}
+
+quil::RecordRef UserData::reply(std::string_view module_key, std::string_view action_key) const {
+  const quil::Value* v = get(module_key)->find(action_key);
+  return v && v->is_record() ? v->as_record() : nullptr;
+}
+
+// ---- The log sink
+
+namespace {
+
+LogSink& log_sink() {
+  static LogSink sink = [](std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  };
+  return sink;
+}
+
+// The partial-packet buffer, one for the whole program.
+std::vector<std::uint8_t>& held() {
+  static std::vector<std::uint8_t> buffer;
+  return buffer;
+}
+
+bool valid_utf8(std::string_view s) noexcept {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* e = p + s.size();
+  while (p < e) {
+    const unsigned c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int n;
+    unsigned cp, min;
+    if ((c & 0xE0) == 0xC0) {
+      n = 1, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 2, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 3, cp = c & 0x07, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (e - p <= n) return false;
+    for (int k = 1; k <= n; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    p += n + 1;
+  }
+  return true;
+}
+
+constexpr std::size_t kHeader = 12;  // PackLen, ModId, ActionId
+
+// Walks a plan over a frame body, building records.
+class Walker {
+ public:
+  Walker(const std::vector<Op>& ops, ByteArrayErl& r) : ops_(ops.data()), r_(r) {}
+
+  bool level(std::uint32_t first, std::uint32_t last, quil::Record& out) {
+    out.reserve(last - first);
+    for (std::uint32_t k = first; k < last; ++k) {
+      const Op& op = ops_[k];
+      switch (op.code) {
+        case Code::b: {
+          const auto v = r_.readByte();
+          if (r_.failed()) return short_read(k, 1);
+          out.append(op.name, v);
+          break;
+        }
+        case Code::h: {
+          const auto v = r_.readShort();
+          if (r_.failed()) return short_read(k, 2);
+          out.append(op.name, v);
+          break;
+        }
+        case Code::i: {
+          const auto v = r_.readInt();
+          if (r_.failed()) return short_read(k, 4);
+          out.append(op.name, v);
+          break;
+        }
+        case Code::l: {
+          const auto v = r_.readLongLong();
+          if (r_.failed()) return short_read(k, 8);
+          out.append(op.name, v);
+          break;
+        }
+        case Code::s: {
+          std::string t = r_.readStringUInt();
+          if (r_.failed()) return short_read(k, 4);
+          if (!valid_utf8(t)) {
+            return fail(k, FaultKind::bad_text, r_.pos() - 1 - t.size() - 4,
+                        "text of " + std::to_string(t.size()) + " bytes is not UTF-8");
+          }
+          out.append(op.name, std::move(t));
+          break;
+        }
+        case Code::list: {
+          const std::int32_t n = r_.readInt();
+          if (r_.failed()) return short_read(k, 4);
+          quil::ArrayRef items = quil::Array::make();
+          if (n > 0) {
+            const auto need = static_cast<std::uint64_t>(n) * op.min_element;
+            if (need > r_.available()) {
+              return fail(k, FaultKind::short_body, r_.pos() - 5,
+                          "list count " + std::to_string(n) + " needs at least " +
+                              std::to_string(need) + " bytes, " + std::to_string(r_.available()) +
+                              " left");
+            }
+            items->items().reserve(static_cast<std::size_t>(n));
+            for (std::int32_t e = 0; e < n; ++e) {
+              quil::RecordRef rec = quil::Record::make();
+              if (!level(op.first, op.last, *rec)) {
+                path_.push_back({k, e});
+                return false;
+              }
+              items->items().emplace_back(std::move(rec));
+            }
+          }
+          out.append(op.name, std::move(items));
+          break;
+        }
+        case Code::record: {
+          quil::RecordRef rec = quil::Record::make();
+          if (!level(op.first, op.last, *rec)) {
+            path_.push_back({k, -1});
+            return false;
+          }
+          out.append(op.name, std::move(rec));
+          break;
+        }
+      }
+    }
+    return true;
+  }
+
+  // Fills the fault's kind, offset within the body, field path and reason.
+  void report(Fault& f, std::string& reason) const {
+    f.kind = kind_;
+    f.offset = offset_;
+    std::string path;
+    for (auto it = path_.rbegin(); it != path_.rend(); ++it) {
+      path += ops_[it->first].name.view();
+      if (it->second >= 0) path.append("[").append(std::to_string(it->second)).append("]");
+      path += '.';
+    }
+    path += ops_[op_].name.view();
+    f.field = std::move(path);
+    reason = reason_;
+  }
+
+ private:
+  bool short_read(std::uint32_t k, std::size_t width) {
+    const Op& op = ops_[k];
+    std::string what = op.code == Code::list ? "count of list" : "field";
+    return fail(k, FaultKind::short_body, r_.pos() - 1,
+                what + " (" + std::string(to_string(op.code == Code::list ? Code::i : op.code)) +
+                    ", " + std::to_string(width) + (op.code == Code::s ? "+" : "") +
+                    " bytes) runs past the end of the frame, " + std::to_string(r_.available()) +
+                    " left");
+  }
+  bool fail(std::uint32_t k, FaultKind kind, std::size_t at, std::string reason) {
+    op_ = k;
+    kind_ = kind;
+    offset_ = at;
+    reason_ = std::move(reason);
+    return false;
+  }
+
+  const Op* ops_;
+  ByteArrayErl& r_;
+  std::vector<std::pair<std::uint32_t, std::int32_t>> path_;  // (list or record op, element)
+  std::uint32_t op_ = 0;
+  FaultKind kind_ = FaultKind::short_body;
+  std::size_t offset_ = 0;
+  std::string reason_;
+};
+
+std::string frame_name(const Fault& f, const Reply* r) {
+  std::string s = "frame";
+  if (f.mod) s.append(" ").append(std::to_string(*f.mod));
+  if (f.act) s.append(".").append(std::to_string(*f.act));
+  if (r)
+    s.append(" (")
+        .append(r->module_key.view())
+        .append(".")
+        .append(r->action_key.view())
+        .append(")");
+  return s;
+}
+
+bool decode_into(const Catalogue& catalogue, const Reply& reply, ByteArrayErl& r, quil::Record& out,
+                 Fault& fault, std::size_t body_start) {
+  Walker w(catalogue.ops(), r);
+  if (w.level(reply.first, reply.last, out)) return true;
+  std::string reason;
+  w.report(fault, reason);
+  fault.offset = fault.offset - body_start + kHeader;
+  fault.mod = reply.mod;
+  fault.act = reply.act;
+  fault.message = frame_name(fault, &reply) + ", byte " + std::to_string(fault.offset) +
+                  ", field `" + fault.field + "`: " + reason;
+  return false;
+}
+
+}  // namespace
+
+LogSink set_log_sink(LogSink sink) { return std::exchange(log_sink(), std::move(sink)); }
+
+// ---- GameAction
+
+GameAction::GameAction(UserData& store, ActionCallBack& listener, const Catalogue& catalogue)
+    : store_(store), listener_(listener), catalogue_(catalogue) {
+  const auto& mods = catalogue.modules();
+  bool fits = store.root()->size() == mods.size();
+  for (std::size_t k = 0; fits && k < mods.size(); ++k)
+    fits = (*store.root())[k].name == mods[k].key;
+  if (!fits) throw error("GameAction: the UserData store was not made for this catalogue");
+  if (const LogSink& sink = log_sink()) sink("GameAction:ctor");
+}
+
+void GameAction::set_max_frame(std::size_t bytes) {
+  if (bytes < kHeader)
+    throw error("frame bound of " + std::to_string(bytes) + " bytes is below the 12-byte header");
+  max_frame_ = bytes;
+}
+
+std::size_t GameAction::held_bytes() noexcept { return held().size(); }
+void GameAction::reset_buffer() noexcept {
+  held().clear();
+  held().shrink_to_fit();
+}
+
+void GameAction::fault(Fault f) const {
+  if (hook_) hook_(f);
+}
+
+void GameAction::parsePackets(std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t>& buffer = held();
+  if (buffer.empty()) {
+    const std::size_t keep = run(data);
+    if (keep < data.size())
+      buffer.assign(data.begin() + static_cast<std::ptrdiff_t>(keep), data.end());
+    return;
+  }
+  // Held bytes go in front of the chunk; the buffer is empty while the joined input is read.
+  std::vector<std::uint8_t> joined = std::move(buffer);
+  buffer.clear();
+  joined.insert(joined.end(), data.begin(), data.end());
+  const std::size_t keep = run(joined);
+  if (keep == 0) {
+    buffer = std::move(joined);  // still one incomplete frame: keep the storage, copy nothing
+  } else if (keep < joined.size()) {
+    buffer.assign(joined.begin() + static_cast<std::ptrdiff_t>(keep), joined.end());
+  }
+}
+
+// Decodes the whole frames of `input` and returns where the bytes to hold start (the size of
+// the input if there are none, or if the rest was dropped).
+std::size_t GameAction::run(std::span<const std::uint8_t> input) {
+  ByteArrayErl r;
+  r.writeBuf(input);
+  std::size_t pos = 0;
+  const std::size_t n = input.size();
+  for (;;) {
+    const std::size_t rest = n - pos;
+    if (rest < 4) break;
+    r.setPos(pos + 1);
+    const std::int32_t pack_len = r.readInt();
+    if (pack_len < 8 || static_cast<std::uint64_t>(pack_len) + 4 > max_frame_) {
+      Fault f{FaultKind::bad_length, {}, {}, pack_len, 0, {}, {}};
+      f.message = "frame length " + std::to_string(pack_len) +
+                  (pack_len < 8 ? " is below 8"
+                                : " makes a frame above the bound of " +
+                                      std::to_string(max_frame_) + " bytes") +
+                  "; " + std::to_string(rest) + " bytes dropped";
+      fault(std::move(f));
+      pos = n;
+      break;
+    }
+    const std::size_t frame = static_cast<std::size_t>(pack_len) + 4;
+    if (rest < frame) break;
+    const std::int32_t mod = r.readInt();
+    const std::int32_t act = r.readInt();
+    quil::RecordRef record = quil::Record::make();
+    if (const Reply* reply = catalogue_.find(mod, act)) {
+      r.set_limit(frame - kHeader);
+      Fault f{FaultKind::short_body, mod, act, pack_len, 0, {}, {}};
+      if (decode_into(catalogue_, *reply, r, *record, f, pos + kHeader)) {
+        store_.table(reply->module).set(reply->action_key, record);
+      } else {
+        record = quil::Record::make();
+        fault(std::move(f));
+      }
+    }
+    listener_.EventCallBack(mod, act, record);
+    pos += frame;
+  }
+  r.clear();
+  return pos;
+}
+
+}  // namespace courtkit::gen
