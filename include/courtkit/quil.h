@@ -139,9 +139,9 @@ class Record {
   // Appends a field whose name the caller knows to be new (builders). Checked in debug builds.
   Value& append(Name name, Value v);
 
-  const Value* find(Name name) const noexcept;
-  Value* find(Name name) noexcept;
-  const Value* find(std::string_view name) const noexcept;
+  const Value* find(Name name) const;
+  Value* find(Name name);
+  const Value* find(std::string_view name) const;
   // Throws courtkit::error naming the field and the record's type.
   const Value& get(Name name) const;
   const Value& get(std::string_view name) const;
@@ -157,14 +157,16 @@ class Record {
   auto end() noexcept { return fields_.end(); }
 
  private:
-  std::ptrdiff_t index_of(Name name) const noexcept;
+  std::ptrdiff_t index_of(Name name) const;
 
   Flavour flavour_;
   Name type_;
   std::vector<Field> fields_;
-  // Name -> position, kept once a record grows past a few dozen fields (index tables).
+  // Name -> position, built by the first lookup in a record of a few dozen fields or more
+  // (index tables) and kept up to date after that. Records that are only filled never pay
+  // for it.
   struct Index;
-  std::unique_ptr<Index> index_;
+  mutable std::unique_ptr<Index> index_;
 
  public:
   Record(const Record&) = delete;

@@ -140,7 +140,13 @@ RecordRef Record::make(Flavour flavour, Name type, std::size_t reserve) {
   return r;
 }
 
-std::ptrdiff_t Record::index_of(Name name) const noexcept {
+std::ptrdiff_t Record::index_of(Name name) const {
+  if (!index_ && fields_.size() >= kIndexFrom) {
+    index_ = std::make_unique<Index>();
+    index_->pos.reserve(fields_.size() * 2);
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+      index_->pos.emplace(fields_[i].name.id(), static_cast<std::uint32_t>(i));
+  }
   if (index_) {
     auto it = index_->pos.find(name.id());
     return it == index_->pos.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
@@ -161,26 +167,19 @@ Value& Record::set(Name name, Value v) {
 Value& Record::append(Name name, Value v) {
   assert(index_of(name) < 0 && "field set twice");
   fields_.push_back(Field{name, std::move(v)});
-  if (index_) {
-    index_->pos.emplace(name.id(), static_cast<std::uint32_t>(fields_.size() - 1));
-  } else if (fields_.size() >= kIndexFrom) {
-    index_ = std::make_unique<Index>();
-    index_->pos.reserve(fields_.size() * 2);
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-      index_->pos.emplace(fields_[i].name.id(), static_cast<std::uint32_t>(i));
-  }
+  if (index_) index_->pos.emplace(name.id(), static_cast<std::uint32_t>(fields_.size() - 1));
   return fields_.back().value;
 }
 
-const Value* Record::find(Name name) const noexcept {
+const Value* Record::find(Name name) const {
   auto i = index_of(name);
   return i < 0 ? nullptr : &fields_[static_cast<std::size_t>(i)].value;
 }
-Value* Record::find(Name name) noexcept {
+Value* Record::find(Name name) {
   auto i = index_of(name);
   return i < 0 ? nullptr : &fields_[static_cast<std::size_t>(i)].value;
 }
-const Value* Record::find(std::string_view name) const noexcept {
+const Value* Record::find(std::string_view name) const {
   auto n = Name::lookup(name);
   return n ? find(*n) : nullptr;
 }

@@ -112,7 +112,9 @@ class W {
   void key(std::string_view name) {
     if (!first_) json_ += ',';
     first_ = false;
-    json_ += "\"" + std::string(name) + "\":";
+    json_ += '"';
+    json_.append(name);
+    json_ += "\":";
   }
   void num(std::int64_t v) { json_ += std::to_string(v); }
 
