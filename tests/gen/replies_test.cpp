@@ -40,7 +40,9 @@ class W {
           break;
         }
         case 's': {
-          const std::string t = "t" + std::to_string(k_) + (k_ % 3 ? "" : " \xE5\xAE\x98");
+          std::string t = "t";
+          t += std::to_string(k_);
+          if (k_ % 3 == 0) t += " \xE5\xAE\x98";
           body.s(t);
           courtkit::json::write_string(json_, t);
           break;
