@@ -13,7 +13,8 @@ constexpr const char* kUsage =
     "commands:\n"
     "  state sc|cs [--stats]     a fresh state tree as JSON, or what one build makes\n"
     "  table MODULE [options]    a design table module's root as JSON\n"
-    "  decode FILE|- [--chunk N] decode a server byte stream, one JSON line per frame\n"
+    "  decode FILE|- [--chunk N] [--max-frame BYTES]\n"
+    "                            decode a server byte stream, one JSON line per frame\n"
     "  layout MODULE             a built layout tree and its result names as JSON\n"
     "\n"
     "`courtkit <command> --help` tells a command's options.\n";
