@@ -130,7 +130,8 @@ class Loader {
       od::field field;
       std::string_view key;
       if (auto err = std::move(item).get(field)) malformed(err);
-      at_ = location();
+      table_ = {};
+      at_ = key_location(field);
       if (auto err = field.unescaped_key().get(key)) malformed(err);
       std::size_t t = 0;
       while (t < spec.tables.size() && spec.tables[t].name != key) ++t;
@@ -142,11 +143,12 @@ class Loader {
       if (arrays[t]) fail("table '" + std::string(key) + "' given twice");
       arrays[t] = read_table(field.value(), spec.tables[t]);
     }
+    table_ = {};
     if (const char* rest = nullptr; !doc_.current_location().get(rest)) {
       at_ = rest;
       fail("unexpected content after the record of tables");
     }
-    table_ = {};
+    at_ = nullptr;  // what follows concerns the whole file
     for (std::size_t t = 0; t < spec.tables.size(); ++t)
       if (!arrays[t]) fail("table '" + std::string(spec.tables[t].name) + "' is missing");
 
@@ -169,6 +171,9 @@ class Loader {
     return p;
   }
 
+  // A field's key, from its opening quote.
+  static const char* key_location(od::field& f) { return f.key().raw() - 1; }
+
   [[noreturn]] void fail(const std::string& what) const {
     std::size_t line = 1, col = 1;
     for (const char* p = json_.data(); at_ && p < at_; ++p) {
@@ -179,7 +184,8 @@ class Loader {
         ++col;  // columns count characters, not the bytes of a UTF-8 sequence
       }
     }
-    std::string msg = path_ + ":" + std::to_string(line) + ":" + std::to_string(col) + ": ";
+    std::string msg = path_ + ": ";
+    if (at_) msg = path_ + ":" + std::to_string(line) + ":" + std::to_string(col) + ": ";
     if (!table_.empty()) {
       msg += "table '" + std::string(table_) + "'";
       if (row_ >= 0) msg += " row " + std::to_string(row_);
@@ -252,7 +258,7 @@ class Loader {
     const char* entry_at = at_;
     for (auto item : get(v.get_object())) {
       od::field f = get(std::move(item));
-      at_ = location();
+      at_ = key_location(f);
       std::string_view key = get(f.unescaped_key());
       std::size_t i = 0;
       while (i < std::size(kEntryFields) && kEntryFields[i] != key) ++i;
@@ -303,7 +309,7 @@ class Loader {
     std::optional<std::string> type, val;
     for (auto item : get(v.get_object())) {
       od::field f = get(std::move(item));
-      at_ = location();
+      at_ = key_location(f);
       std::string_view key = get(f.unescaped_key());
       auto& slot = key == "type" ? type : key == "val" ? val : type;
       if (key != "type" && key != "val")
@@ -378,7 +384,7 @@ class Loader {
       for (auto item : get(rv.get_object())) {
         od::field f = get(std::move(item));
         field_ = {};
-        at_ = location();
+        at_ = key_location(f);
         std::string_view name = get(f.unescaped_key());
         std::size_t i = 0;
         while (i < t.fields.size() && t.fields[i].name != name) ++i;
