@@ -108,6 +108,7 @@ class Loader {
   Loader(std::string module, std::filesystem::path file)
       : module_(std::move(module)), file_(std::move(file)), path_(file_.string()) {
     for (auto f : kEntryFields) entry_names_.emplace_back(f);
+    jump_names_ = {Name("type"), Name("val")};
   }
 
   RecordRef run(const ModuleSpec& spec) {
@@ -209,32 +210,38 @@ class Loader {
 
   od::json_type type_of(od::value& v) { return get(v.type()); }
 
+  // Value errors are found before the value is consumed: the parser still stands on it.
   [[noreturn]] void wrong_kind(std::string_view wanted, od::value& v) {
+    at_ = location();
     fail("expected " + std::string(wanted) + ", found " + std::string(kind_name(type_of(v))));
   }
 
   // ---- values ----
 
   std::int64_t read_int(od::value v) {
+    std::int64_t out = 0;
+    if (!v.get_int64().get(out)) return out;
     if (type_of(v) != od::json_type::number) wrong_kind("a whole number", v);
-    switch (get(v.get_number_type())) {
-      case od::number_type::signed_integer:
-        return get(v.get_int64());
-      case od::number_type::unsigned_integer:
-        fail("whole number out of the 64-bit range");
-      default:
-        fail("expected a whole number, found a fraction");
-    }
+    const od::number_type nt = get(v.get_number_type());
+    at_ = location();
+    if (nt == od::number_type::unsigned_integer) fail("whole number out of the 64-bit range");
+    if (nt == od::number_type::floating_point_number)
+      fail("expected a whole number, found a fraction");
+    malformed(v.get_int64().error());
   }
 
   double read_double(od::value v) {
+    double out = 0;
+    if (!v.get_double().get(out)) return out;
     if (type_of(v) != od::json_type::number) wrong_kind("a number", v);
-    return get(v.get_double());
+    malformed(v.get_double().error());
   }
 
   std::string read_text(od::value v, std::string_view wanted = "a text") {
+    std::string_view out;
+    if (!v.get_string().get(out)) return std::string(out);
     if (type_of(v) != od::json_type::string) wrong_kind(wanted, v);
-    return std::string(get(v.get_string()));
+    malformed(v.get_string().error());
   }
 
   od::array read_list(od::value v, std::string_view wanted) {
@@ -244,18 +251,16 @@ class Loader {
 
   ArrayRef read_int_list(od::value v) {
     ArrayRef out = Array::make();
-    for (auto el : read_list(v, "a list of whole numbers")) {
-      at_ = location();
-      out->push_back(Value(read_int(get(std::move(el)))));
-    }
+    for (auto el : read_list(v, "a list of whole numbers"))
+      out->items().emplace_back(read_int(get(std::move(el))));
     return out;
   }
 
   RecordRef read_entry(od::value v, std::uint8_t forms) {
     if (type_of(v) != od::json_type::object) wrong_kind("a reward entry record", v);
+    const char* entry_at = location();
     RecordRef entry = Record::make(quil::Flavour::plain, {}, 3);
     unsigned seen = 0;
-    const char* entry_at = at_;
     for (auto item : get(v.get_object())) {
       od::field f = get(std::move(item));
       at_ = key_location(f);
@@ -276,12 +281,16 @@ class Loader {
     for (const auto& form : kForms) {
       if (!(forms & form.form)) continue;
       if (seen == form.fields) {
-        if (seen & kType) {
+        // Stage tables repeat one formula on every row: check each text once.
+        const std::string* formula =
+            seen & kType ? entry->find(entry_names_[4])->if_string() : nullptr;
+        if (formula && *formula != checked_formula_) {
           try {
-            parse_formula(*entry->find(entry_names_[4])->if_string());
+            parse_formula(*formula);
           } catch (const error& e) {
             fail(e.what());
           }
+          checked_formula_ = *formula;
         }
         return entry;
       }
@@ -296,16 +305,14 @@ class Loader {
 
   ArrayRef read_rewards(od::value v, std::uint8_t forms) {
     ArrayRef out = Array::make();
-    for (auto el : read_list(v, "a list of reward entries")) {
-      at_ = location();
-      out->push_back(Value(read_entry(get(std::move(el)), forms)));
-    }
+    for (auto el : read_list(v, "a list of reward entries"))
+      out->items().emplace_back(read_entry(get(std::move(el)), forms));
     return out;
   }
 
   RecordRef read_jump(od::value v) {
     if (type_of(v) != od::json_type::object) wrong_kind("a jump target record", v);
-    const char* jump_at = at_;
+    const char* jump_at = location();
     std::optional<std::string> type, val;
     for (auto item : get(v.get_object())) {
       od::field f = get(std::move(item));
@@ -325,8 +332,8 @@ class Loader {
       fail(e.what());
     }
     RecordRef out = Record::make(quil::Flavour::plain, {}, 2);
-    out->append(Name("type"), Value(std::move(*type)));
-    out->append(Name("val"), Value(std::move(*val)));
+    out->append(jump_names_[0], Value(std::move(*type)));
+    out->append(jump_names_[1], Value(std::move(*val)));
     return out;
   }
 
@@ -339,6 +346,7 @@ class Loader {
       case Kind::text:
         return Value(read_text(v));
       case Kind::templ: {
+        at_ = location();
         std::string s = read_text(v, "a text with one %d");
         try {
           fill_template(s, 0);
@@ -364,10 +372,11 @@ class Loader {
     row_ = -1;
     field_ = {};
     names_.clear();
-    std::size_t key_field = 0;
+    std::size_t key_field = 0, rid_field = t.fields.size();
     for (std::size_t i = 0; i < t.fields.size(); ++i) {
       names_.emplace_back(t.fields[i].name);
       if (t.fields[i].name == t.key) key_field = i;
+      if (t.fields[i].name == "rid") rid_field = i;
     }
     ArrayRef rows = Array::make();
     std::int64_t prev_key = 0, prev_rid = 0;
@@ -381,22 +390,24 @@ class Loader {
       RecordRef row = Record::make(quil::Flavour::plain, {}, t.fields.size());
       std::uint64_t seen = 0;
       std::int64_t id = 0, key = 0, rid = 0;
+      std::size_t next = 0;  // rows mostly list their fields in the table's order
       for (auto item : get(rv.get_object())) {
         od::field f = get(std::move(item));
         field_ = {};
         at_ = key_location(f);
         std::string_view name = get(f.unescaped_key());
-        std::size_t i = 0;
-        while (i < t.fields.size() && t.fields[i].name != name) ++i;
+        std::size_t i = next;
+        if (i >= t.fields.size() || t.fields[i].name != name)
+          for (i = 0; i < t.fields.size() && t.fields[i].name != name;) ++i;
         if (i == t.fields.size()) fail("unknown field '" + std::string(name) + "'");
+        next = i + 1;
         field_ = t.fields[i].name;
         if (seen & (std::uint64_t{1} << i)) fail("field given twice");
         seen |= std::uint64_t{1} << i;
-        at_ = location();
         Value& val = row->append(names_[i], read_value(f.value(), t.fields[i]));
         if (i == 0) id = *val.if_int();  // `_id` leads every field list
         if (i == key_field) key = *val.if_int();
-        if (t.fields[i].name == "rid") rid = *val.if_int();
+        if (i == rid_field) rid = *val.if_int();
       }
       field_ = {};
       at_ = row_at;
@@ -409,7 +420,7 @@ class Loader {
       check_key(t, key, rid, prev_key, prev_rid);
       prev_key = key;
       prev_rid = rid;
-      rows->push_back(Value(std::move(row)));
+      rows->items().emplace_back(std::move(row));
     }
     row_ = -1;
     field_ = {};
@@ -469,6 +480,8 @@ class Loader {
   od::document doc_;
   std::vector<Name> names_;
   std::vector<Name> entry_names_;
+  std::vector<Name> jump_names_;
+  std::string checked_formula_;
   // Where we are, for messages.
   const char* at_ = nullptr;
   std::string_view table_;
