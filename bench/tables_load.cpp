@@ -70,9 +70,14 @@ std::uint64_t walk(od::value v) {
       else
         n += static_cast<std::uint64_t>(v.get_int64().value_unsafe());
       break;
-    case od::json_type::string: n += v.get_string().value_unsafe().size(); break;
-    case od::json_type::boolean: n += v.get_bool().value_unsafe(); break;
-    case od::json_type::null: break;
+    case od::json_type::string:
+      n += v.get_string().value_unsafe().size();
+      break;
+    case od::json_type::boolean:
+      n += v.get_bool().value_unsafe();
+      break;
+    case od::json_type::null:
+      break;
   }
   return n;
 }

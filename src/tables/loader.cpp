@@ -119,7 +119,10 @@ class Loader {
       throw error(path_ + ": cannot read table module " + module_ + ": " +
                   simdjson::error_message(err));
     od::object root_obj;
-    if (auto err = parser_.iterate(json_).get(doc_)) malformed(err);
+    if (auto err = parser_.iterate(json_).get(doc_)) {
+      at_ = nullptr;  // the first pass over the text failed: there is no document to ask
+      fail(std::string("malformed JSON: ") + simdjson::error_message(err));
+    }
     at_ = json_.data();
     if (auto err = doc_.get_object().get(root_obj)) {
       if (err == simdjson::INCORRECT_TYPE) fail("the file must hold one record of tables");
