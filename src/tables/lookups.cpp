@@ -173,8 +173,7 @@ Reward read_reward(const Record& entry) {
   }
   // The five forms: {itemid, kind, count}, {count, id}, {kind, count, id}, {itemid, count},
   // {itemid, type}.
-  if (kind && (type || (itemid && !count)))
-    throw error("reward entry: 'kind' goes with 'count' only");
+  if (kind && type) throw error("reward entry: 'kind' goes with 'count' only");
   if (id && type) throw error("reward entry: 'type' goes with 'itemid' only");
   return r;
 }
