@@ -18,11 +18,11 @@
 namespace courtkit::tables {
 
 namespace od = simdjson::ondemand;
-using detail::FieldSpec;
+using detail::FieldDef;
 using detail::Ids;
 using detail::Kind;
-using detail::ModuleSpec;
-using detail::TableSpec;
+using detail::ModuleDef;
+using detail::TableDef;
 using quil::Array;
 using quil::ArrayRef;
 using quil::Name;
@@ -42,7 +42,7 @@ std::string join(std::span<const std::string_view> words) {
 }
 
 struct Resolved {
-  const ModuleSpec* spec;
+  const ModuleDef* def;
   std::string_view folder;
 };
 
@@ -56,7 +56,7 @@ Resolved resolve(std::string_view module) {
   if (std::find(folders.begin(), folders.end(), folder) == folders.end())
     throw error("table module '" + std::string(module) + "': no table set '" + std::string(folder) +
                 "' (the sets are " + join(folders) + ")");
-  for (const ModuleSpec& m : detail::module_specs()) {
+  for (const ModuleDef& m : detail::module_defs()) {
     if (m.name != name) continue;
     if (std::find(m.folders.begin(), m.folders.end(), folder) == m.folders.end())
       throw error("table module '" + std::string(module) + "': table set '" + std::string(folder) +
@@ -65,7 +65,7 @@ Resolved resolve(std::string_view module) {
     return {&m, folder};
   }
   std::vector<std::string_view> names;
-  for (const ModuleSpec& m : detail::module_specs()) names.push_back(m.name);
+  for (const ModuleDef& m : detail::module_defs()) names.push_back(m.name);
   throw error("table module '" + std::string(module) + "': no table module '" + std::string(name) +
               "' (the modules are " + join(names) + ")");
 }
@@ -111,7 +111,7 @@ class Loader {
     jump_names_ = {Name("type"), Name("val")};
   }
 
-  RecordRef run(const ModuleSpec& spec) {
+  RecordRef run(const ModuleDef& def) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file_, ec))
       throw error(path_ + ": cannot read table module " + module_ + ": no such file");
@@ -129,7 +129,7 @@ class Loader {
       malformed(err);
     }
 
-    std::vector<ArrayRef> arrays(spec.tables.size());
+    std::vector<ArrayRef> arrays(def.tables.size());
     for (auto item : root_obj) {
       od::field field;
       std::string_view key;
@@ -138,14 +138,14 @@ class Loader {
       at_ = key_location(field);
       if (auto err = field.unescaped_key().get(key)) malformed(err);
       std::size_t t = 0;
-      while (t < spec.tables.size() && spec.tables[t].name != key) ++t;
-      if (t == spec.tables.size()) {
+      while (t < def.tables.size() && def.tables[t].name != key) ++t;
+      if (t == def.tables.size()) {
         std::vector<std::string_view> names;
-        for (const TableSpec& ts : spec.tables) names.push_back(ts.name);
+        for (const TableDef& ts : def.tables) names.push_back(ts.name);
         fail("unknown table '" + std::string(key) + "' (the module holds " + join(names) + ")");
       }
       if (arrays[t]) fail("table '" + std::string(key) + "' given twice");
-      arrays[t] = read_table(field.value(), spec.tables[t]);
+      arrays[t] = read_table(field.value(), def.tables[t]);
     }
     table_ = {};
     if (const char* rest = nullptr; !doc_.current_location().get(rest)) {
@@ -153,12 +153,12 @@ class Loader {
       fail("unexpected content after the record of tables");
     }
     at_ = nullptr;  // what follows concerns the whole file
-    for (std::size_t t = 0; t < spec.tables.size(); ++t)
-      if (!arrays[t]) fail("table '" + std::string(spec.tables[t].name) + "' is missing");
+    for (std::size_t t = 0; t < def.tables.size(); ++t)
+      if (!arrays[t]) fail("table '" + std::string(def.tables[t].name) + "' is missing");
 
-    RecordRef root = Record::make(quil::Flavour::plain, {}, spec.tables.size() * 2);
-    for (std::size_t t = 0; t < spec.tables.size(); ++t) {
-      const TableSpec& ts = spec.tables[t];
+    RecordRef root = Record::make(quil::Flavour::plain, {}, def.tables.size() * 2);
+    for (std::size_t t = 0; t < def.tables.size(); ++t) {
+      const TableDef& ts = def.tables[t];
       root->append(Name(ts.name), Value(arrays[t]));
       if (ts.indexed)
         root->append(Name(std::string(ts.name) + "_index"), Value(build_index(*arrays[t], ts)));
@@ -340,7 +340,7 @@ class Loader {
     return out;
   }
 
-  Value read_value(od::value v, const FieldSpec& f) {
+  Value read_value(od::value v, const FieldDef& f) {
     switch (f.kind) {
       case Kind::integer:
         return Value(read_int(v));
@@ -370,7 +370,7 @@ class Loader {
 
   // ---- rows and tables ----
 
-  ArrayRef read_table(od::value v, const TableSpec& t) {
+  ArrayRef read_table(od::value v, const TableDef& t) {
     table_ = t.name;
     row_ = -1;
     field_ = {};
@@ -430,7 +430,7 @@ class Loader {
     return rows;
   }
 
-  void check_key(const TableSpec& t, std::int64_t key, std::int64_t rid, std::int64_t prev,
+  void check_key(const TableDef& t, std::int64_t key, std::int64_t rid, std::int64_t prev,
                  std::int64_t prev_rid) {
     const std::string k(t.key), n = std::to_string(key);
     if (key < 1) fail(k + " " + n + ": ids are whole numbers from 1");
@@ -463,7 +463,7 @@ class Loader {
     }
   }
 
-  RecordRef build_index(const Array& rows, const TableSpec& t) {
+  RecordRef build_index(const Array& rows, const TableDef& t) {
     RecordRef index = Record::make(quil::Flavour::plain, {}, rows.size());
     const Name key(t.key);
     for (std::size_t p = 0; p < rows.size(); ++p) {
@@ -504,14 +504,13 @@ std::filesystem::path default_content_dir() {
 std::filesystem::path module_file(std::string_view module,
                                   const std::filesystem::path& content_dir) {
   const Resolved r = resolve(module);
-  return content_dir / r.folder / (std::string(r.spec->name) + ".json");
+  return content_dir / r.folder / (std::string(r.def->name) + ".json");
 }
 
 RecordRef load(std::string_view module, const std::filesystem::path& content_dir) {
   const Resolved r = resolve(module);
-  Loader loader(std::string(module),
-                content_dir / r.folder / (std::string(r.spec->name) + ".json"));
-  return loader.run(*r.spec);
+  Loader loader(std::string(module), content_dir / r.folder / (std::string(r.def->name) + ".json"));
+  return loader.run(*r.def);
 }
 
 std::string index_key(std::int64_t id) { return "id_" + std::to_string(id); }

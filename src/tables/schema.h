@@ -15,7 +15,7 @@ enum class Kind : std::uint8_t {
   text,      // a string
   templ,     // a string with exactly one "%d"
   int_list,  // a list of whole numbers
-  rewards,   // a list of reward entries of the forms in FieldSpec::forms
+  rewards,   // a list of reward entries of the forms in FieldDef::forms
   jump,      // a record {type, val} naming a screen or a command member
 };
 
@@ -28,7 +28,7 @@ enum Form : std::uint8_t {
   kItemType = 1 << 4,       // itemid, type (an amount formula)
 };
 
-struct FieldSpec {
+struct FieldDef {
   std::string_view name;
   Kind kind;
   bool optional = false;
@@ -41,21 +41,21 @@ enum class Ids : std::uint8_t {
   runs,       // runs of one key, ascending, each run's `rid` counting 1, 2, 3 ...
 };
 
-struct TableSpec {
+struct TableDef {
   std::string_view name;
   std::string_view key;  // "id", or "sid" in epSkill
   Ids ids;
   bool indexed;  // the root holds <name>_index
-  std::span<const FieldSpec> fields;
+  std::span<const FieldDef> fields;
 };
 
-struct ModuleSpec {
+struct ModuleDef {
   std::string_view name;
   std::span<const std::string_view> folders;
-  std::span<const TableSpec> tables;
+  std::span<const TableDef> tables;
 };
 
-std::span<const ModuleSpec> module_specs();
+std::span<const ModuleDef> module_defs();
 std::span<const std::string_view> module_names();
 std::span<const std::string_view> folder_names();
 
