@@ -321,11 +321,10 @@ class Loader {
       od::field f = get(std::move(item));
       at_ = key_location(f);
       std::string_view key = get(f.unescaped_key());
-      auto& slot = key == "type" ? type : key == "val" ? val : type;
-      if (key != "type" && key != "val")
-        fail("unknown field '" + std::string(key) + "' in a jump target");
-      if (slot) fail("field '" + std::string(key) + "' given twice in a jump target");
-      slot = read_text(f.value());
+      std::optional<std::string>* slot = key == "type" ? &type : key == "val" ? &val : nullptr;
+      if (!slot) fail("unknown field '" + std::string(key) + "' in a jump target");
+      if (*slot) fail("field '" + std::string(key) + "' given twice in a jump target");
+      *slot = read_text(f.value());
     }
     at_ = jump_at;
     if (!type || !val) fail("a jump target needs both 'type' and 'val'");
