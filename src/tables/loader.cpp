@@ -1,0 +1,517 @@
+// Loading a table module: one walk of its JSON file, checked against the module's form in
+// schema.cpp, building the root's row arrays and then its id indexes.
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "courtkit/tables.h"
+#include "schema.h"
+
+#ifndef COURTKIT_DEFAULT_CONTENT
+#error "COURTKIT_DEFAULT_CONTENT must name the repository's content folder"
+#endif
+
+namespace courtkit::tables {
+
+namespace od = simdjson::ondemand;
+using detail::FieldDef;
+using detail::Ids;
+using detail::Kind;
+using detail::ModuleDef;
+using detail::TableDef;
+using quil::Array;
+using quil::ArrayRef;
+using quil::Name;
+using quil::Record;
+using quil::RecordRef;
+using quil::Value;
+
+namespace {
+
+std::string join(std::span<const std::string_view> words) {
+  std::string out;
+  for (auto w : words) {
+    if (!out.empty()) out += ", ";
+    out += w;
+  }
+  return out;
+}
+
+struct Resolved {
+  const ModuleDef* def;
+  std::string_view folder;
+};
+
+Resolved resolve(std::string_view module) {
+  const auto slash = module.rfind('/');
+  if (slash == std::string_view::npos)
+    throw error("table module '" + std::string(module) + "': expected <folder>/<module>");
+  const auto folder = module.substr(0, slash);
+  const auto name = module.substr(slash + 1);
+  const auto folders = detail::folder_names();
+  if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+    throw error("table module '" + std::string(module) + "': no table set '" + std::string(folder) +
+                "' (the sets are " + join(folders) + ")");
+  for (const ModuleDef& m : detail::module_defs()) {
+    if (m.name != name) continue;
+    if (std::find(m.folders.begin(), m.folders.end(), folder) == m.folders.end())
+      throw error("table module '" + std::string(module) + "': table set '" + std::string(folder) +
+                  "' carries no " + std::string(name) + " module (it stands in " + join(m.folders) +
+                  ")");
+    return {&m, folder};
+  }
+  std::vector<std::string_view> names;
+  for (const ModuleDef& m : detail::module_defs()) names.push_back(m.name);
+  throw error("table module '" + std::string(module) + "': no table module '" + std::string(name) +
+              "' (the modules are " + join(names) + ")");
+}
+
+std::string_view kind_name(od::json_type t) {
+  switch (t) {
+    case od::json_type::array:
+      return "a list";
+    case od::json_type::object:
+      return "a record";
+    case od::json_type::number:
+      return "a number";
+    case od::json_type::string:
+      return "a text";
+    case od::json_type::boolean:
+      return "true or false";
+    case od::json_type::null:
+      return "null";
+  }
+  return "a value";
+}
+
+// The reward entry fields and the forms they make (the bits of detail::Form).
+constexpr std::string_view kEntryFields[] = {"itemid", "id", "kind", "count", "type"};
+enum : unsigned { kItemid = 1, kId = 2, kKind = 4, kCount = 8, kType = 16 };
+constexpr struct {
+  unsigned fields;
+  detail::Form form;
+  std::string_view text;
+} kForms[] = {
+    {kItemid | kKind | kCount, detail::kItemKindCount, "{itemid, kind, count}"},
+    {kCount | kId, detail::kCountId, "{count, id}"},
+    {kKind | kCount | kId, detail::kKindCountId, "{kind, count, id}"},
+    {kItemid | kCount, detail::kItemCount, "{itemid, count}"},
+    {kItemid | kType, detail::kItemType, "{itemid, type}"},
+};
+
+class Loader {
+ public:
+  Loader(std::string module, std::filesystem::path file)
+      : module_(std::move(module)), file_(std::move(file)), path_(file_.string()) {
+    for (auto f : kEntryFields) entry_names_.emplace_back(f);
+    jump_names_ = {Name("type"), Name("val")};
+  }
+
+  RecordRef run(const ModuleDef& def) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file_, ec))
+      throw error(path_ + ": cannot read table module " + module_ + ": no such file");
+    if (auto err = simdjson::padded_string::load(path_).get(json_))
+      throw error(path_ + ": cannot read table module " + module_ + ": " +
+                  simdjson::error_message(err));
+    od::object root_obj;
+    if (auto err = parser_.iterate(json_).get(doc_)) {
+      at_ = nullptr;  // the first pass over the text failed: there is no document to ask
+      fail(std::string("malformed JSON: ") + simdjson::error_message(err));
+    }
+    at_ = json_.data();
+    if (auto err = doc_.get_object().get(root_obj)) {
+      if (err == simdjson::INCORRECT_TYPE) fail("the file must hold one record of tables");
+      malformed(err);
+    }
+
+    std::vector<ArrayRef> arrays(def.tables.size());
+    for (auto item : root_obj) {
+      od::field field;
+      std::string_view key;
+      if (auto err = std::move(item).get(field)) malformed(err);
+      table_ = {};
+      at_ = key_location(field);
+      if (auto err = field.unescaped_key().get(key)) malformed(err);
+      std::size_t t = 0;
+      while (t < def.tables.size() && def.tables[t].name != key) ++t;
+      if (t == def.tables.size()) {
+        std::vector<std::string_view> names;
+        for (const TableDef& ts : def.tables) names.push_back(ts.name);
+        fail("unknown table '" + std::string(key) + "' (the module holds " + join(names) + ")");
+      }
+      if (arrays[t]) fail("table '" + std::string(key) + "' given twice");
+      arrays[t] = read_table(field.value(), def.tables[t]);
+    }
+    table_ = {};
+    if (const char* rest = nullptr; !doc_.current_location().get(rest)) {
+      at_ = rest;
+      fail("unexpected content after the record of tables");
+    }
+    at_ = nullptr;  // what follows concerns the whole file
+    for (std::size_t t = 0; t < def.tables.size(); ++t)
+      if (!arrays[t]) fail("table '" + std::string(def.tables[t].name) + "' is missing");
+
+    RecordRef root = Record::make(quil::Flavour::plain, {}, def.tables.size() * 2);
+    for (std::size_t t = 0; t < def.tables.size(); ++t) {
+      const TableDef& ts = def.tables[t];
+      root->append(Name(ts.name), Value(arrays[t]));
+      if (ts.indexed)
+        root->append(Name(std::string(ts.name) + "_index"), Value(build_index(*arrays[t], ts)));
+    }
+    return root;
+  }
+
+ private:
+  // ---- errors ----
+
+  const char* location() {
+    const char* p = nullptr;
+    if (doc_.current_location().get(p)) return json_.data() + json_.size();
+    return p;
+  }
+
+  // A field's key, from its opening quote.
+  static const char* key_location(od::field& f) { return f.key().raw() - 1; }
+
+  [[noreturn]] void fail(const std::string& what) const {
+    std::size_t line = 1, col = 1;
+    for (const char* p = json_.data(); at_ && p < at_; ++p) {
+      if (*p == '\n') {
+        ++line;
+        col = 1;
+      } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
+        ++col;  // columns count characters, not the bytes of a UTF-8 sequence
+      }
+    }
+    std::string msg = path_ + ": ";
+    if (at_) msg = path_ + ":" + std::to_string(line) + ":" + std::to_string(col) + ": ";
+    if (!table_.empty()) {
+      msg += "table '" + std::string(table_) + "'";
+      if (row_ >= 0) msg += " row " + std::to_string(row_);
+      if (!field_.empty()) msg += " field '" + std::string(field_) + "'";
+      msg += ": ";
+    }
+    throw error(msg + what);
+  }
+
+  [[noreturn]] void malformed(simdjson::error_code err) {
+    at_ = location();
+    fail(std::string("malformed JSON: ") + simdjson::error_message(err));
+  }
+
+  template <class T>
+  T get(simdjson::simdjson_result<T> r) {
+    T out;
+    if (auto err = std::move(r).get(out)) malformed(err);
+    return out;
+  }
+
+  od::json_type type_of(od::value& v) { return get(v.type()); }
+
+  // Value errors are found before the value is consumed: the parser still stands on it.
+  [[noreturn]] void wrong_kind(std::string_view wanted, od::value& v) {
+    at_ = location();
+    fail("expected " + std::string(wanted) + ", found " + std::string(kind_name(type_of(v))));
+  }
+
+  // ---- values ----
+
+  std::int64_t read_int(od::value v) {
+    std::int64_t out = 0;
+    if (!v.get_int64().get(out)) return out;
+    if (type_of(v) != od::json_type::number) wrong_kind("a whole number", v);
+    const od::number_type nt = get(v.get_number_type());
+    at_ = location();
+    if (nt == od::number_type::unsigned_integer) fail("whole number out of the 64-bit range");
+    if (nt == od::number_type::floating_point_number)
+      fail("expected a whole number, found a fraction");
+    malformed(v.get_int64().error());
+  }
+
+  double read_double(od::value v) {
+    double out = 0;
+    if (!v.get_double().get(out)) return out;
+    if (type_of(v) != od::json_type::number) wrong_kind("a number", v);
+    malformed(v.get_double().error());
+  }
+
+  std::string read_text(od::value v, std::string_view wanted = "a text") {
+    std::string_view out;
+    if (!v.get_string().get(out)) return std::string(out);
+    if (type_of(v) != od::json_type::string) wrong_kind(wanted, v);
+    malformed(v.get_string().error());
+  }
+
+  od::array read_list(od::value v, std::string_view wanted) {
+    if (type_of(v) != od::json_type::array) wrong_kind(wanted, v);
+    return get(v.get_array());
+  }
+
+  ArrayRef read_int_list(od::value v) {
+    ArrayRef out = Array::make();
+    for (auto el : read_list(v, "a list of whole numbers"))
+      out->items().emplace_back(read_int(get(std::move(el))));
+    return out;
+  }
+
+  RecordRef read_entry(od::value v, std::uint8_t forms) {
+    if (type_of(v) != od::json_type::object) wrong_kind("a reward entry record", v);
+    const char* entry_at = location();
+    RecordRef entry = Record::make(quil::Flavour::plain, {}, 3);
+    unsigned seen = 0;
+    for (auto item : get(v.get_object())) {
+      od::field f = get(std::move(item));
+      at_ = key_location(f);
+      std::string_view key = get(f.unescaped_key());
+      std::size_t i = 0;
+      while (i < std::size(kEntryFields) && kEntryFields[i] != key) ++i;
+      if (i == std::size(kEntryFields))
+        fail("unknown field '" + std::string(key) + "' in a reward entry");
+      if (seen & (1u << i)) fail("field '" + std::string(key) + "' given twice in a reward entry");
+      seen |= 1u << i;
+      if (kEntryFields[i] == "type")
+        entry->append(entry_names_[i], Value(read_text(f.value(), "an amount formula")));
+      else
+        entry->append(entry_names_[i], Value(read_int(f.value())));
+    }
+    at_ = entry_at;
+    std::string allowed;
+    for (const auto& form : kForms) {
+      if (!(forms & form.form)) continue;
+      if (seen == form.fields) {
+        // Stage tables repeat one formula on every row: check each text once.
+        const std::string* formula =
+            seen & kType ? entry->find(entry_names_[4])->if_string() : nullptr;
+        if (formula && *formula != checked_formula_) {
+          try {
+            parse_formula(*formula);
+          } catch (const error& e) {
+            fail(e.what());
+          }
+          checked_formula_ = *formula;
+        }
+        return entry;
+      }
+      allowed += allowed.empty() ? "" : " or ";
+      allowed += form.text;
+    }
+    std::string have;
+    for (std::size_t i = 0; i < std::size(kEntryFields); ++i)
+      if (seen & (1u << i)) have += (have.empty() ? "" : ", ") + std::string(kEntryFields[i]);
+    fail("a reward entry of {" + have + "}: this list takes " + allowed);
+  }
+
+  ArrayRef read_rewards(od::value v, std::uint8_t forms) {
+    ArrayRef out = Array::make();
+    for (auto el : read_list(v, "a list of reward entries"))
+      out->items().emplace_back(read_entry(get(std::move(el)), forms));
+    return out;
+  }
+
+  RecordRef read_jump(od::value v) {
+    if (type_of(v) != od::json_type::object) wrong_kind("a jump target record", v);
+    const char* jump_at = location();
+    std::optional<std::string> type, val;
+    for (auto item : get(v.get_object())) {
+      od::field f = get(std::move(item));
+      at_ = key_location(f);
+      std::string_view key = get(f.unescaped_key());
+      std::optional<std::string>* slot = key == "type" ? &type : key == "val" ? &val : nullptr;
+      if (!slot) fail("unknown field '" + std::string(key) + "' in a jump target");
+      if (*slot) fail("field '" + std::string(key) + "' given twice in a jump target");
+      *slot = read_text(f.value());
+    }
+    at_ = jump_at;
+    if (!type || !val) fail("a jump target needs both 'type' and 'val'");
+    try {
+      split_jump(*type, *val);
+    } catch (const error& e) {
+      fail(e.what());
+    }
+    RecordRef out = Record::make(quil::Flavour::plain, {}, 2);
+    out->append(jump_names_[0], Value(std::move(*type)));
+    out->append(jump_names_[1], Value(std::move(*val)));
+    return out;
+  }
+
+  Value read_value(od::value v, const FieldDef& f) {
+    switch (f.kind) {
+      case Kind::integer:
+        return Value(read_int(v));
+      case Kind::fraction:
+        return Value(read_double(v));
+      case Kind::text:
+        return Value(read_text(v));
+      case Kind::templ: {
+        at_ = location();
+        std::string s = read_text(v, "a text with one %d");
+        try {
+          fill_template(s, 0);
+        } catch (const error& e) {
+          fail(e.what());
+        }
+        return Value(std::move(s));
+      }
+      case Kind::int_list:
+        return Value(read_int_list(v));
+      case Kind::rewards:
+        return Value(read_rewards(v, f.forms));
+      case Kind::jump:
+        return Value(read_jump(v));
+    }
+    return {};
+  }
+
+  // ---- rows and tables ----
+
+  ArrayRef read_table(od::value v, const TableDef& t) {
+    table_ = t.name;
+    row_ = -1;
+    field_ = {};
+    names_.clear();
+    std::size_t key_field = 0, rid_field = t.fields.size();
+    for (std::size_t i = 0; i < t.fields.size(); ++i) {
+      names_.emplace_back(t.fields[i].name);
+      if (t.fields[i].name == t.key) key_field = i;
+      if (t.fields[i].name == "rid") rid_field = i;
+    }
+    ArrayRef rows = Array::make();
+    std::int64_t prev_key = 0, prev_rid = 0;
+    for (auto el : read_list(v, "a list of rows")) {
+      row_ = static_cast<std::int64_t>(rows->size());
+      field_ = {};
+      at_ = location();
+      const char* row_at = at_;
+      od::value rv = get(std::move(el));
+      if (type_of(rv) != od::json_type::object) wrong_kind("a row record", rv);
+      RecordRef row = Record::make(quil::Flavour::plain, {}, t.fields.size());
+      std::uint64_t seen = 0;
+      std::int64_t id = 0, key = 0, rid = 0;
+      std::size_t next = 0;  // rows mostly list their fields in the table's order
+      for (auto item : get(rv.get_object())) {
+        od::field f = get(std::move(item));
+        field_ = {};
+        at_ = key_location(f);
+        std::string_view name = get(f.unescaped_key());
+        std::size_t i = next;
+        if (i >= t.fields.size() || t.fields[i].name != name)
+          for (i = 0; i < t.fields.size() && t.fields[i].name != name;) ++i;
+        if (i == t.fields.size()) fail("unknown field '" + std::string(name) + "'");
+        next = i + 1;
+        field_ = t.fields[i].name;
+        if (seen & (std::uint64_t{1} << i)) fail("field given twice");
+        seen |= std::uint64_t{1} << i;
+        Value& val = row->append(names_[i], read_value(f.value(), t.fields[i]));
+        if (i == 0) id = *val.if_int();  // `_id` leads every field list
+        if (i == key_field) key = *val.if_int();
+        if (i == rid_field) rid = *val.if_int();
+      }
+      field_ = {};
+      at_ = row_at;
+      for (std::size_t i = 0; i < t.fields.size(); ++i)
+        if (!t.fields[i].optional && !(seen & (std::uint64_t{1} << i)))
+          fail("missing field '" + std::string(t.fields[i].name) + "'");
+      if (id != row_)
+        fail("_id " + std::to_string(id) + " out of order: expected " + std::to_string(row_) +
+             ", the row's position");
+      check_key(t, key, rid, prev_key, prev_rid);
+      prev_key = key;
+      prev_rid = rid;
+      rows->items().emplace_back(std::move(row));
+    }
+    row_ = -1;
+    field_ = {};
+    return rows;
+  }
+
+  void check_key(const TableDef& t, std::int64_t key, std::int64_t rid, std::int64_t prev,
+                 std::int64_t prev_rid) {
+    const std::string k(t.key), n = std::to_string(key);
+    if (key < 1) fail(k + " " + n + ": ids are whole numbers from 1");
+    switch (t.ids) {
+      case Ids::position:
+        if (key == prev) fail(k + " " + n + " repeated: ids are unique in this table");
+        if (key != row_ + 1)
+          fail(k + " " + n + " out of order: expected " + std::to_string(row_ + 1) +
+               " (ids count 1, 2, 3 ... with the rows)");
+        return;
+      case Ids::ascending:
+        if (key == prev) fail(k + " " + n + " repeated: ids are unique in this table");
+        if (key < prev)
+          fail(k + " " + n + " out of order: ids ascend, and the row before carries " +
+               std::to_string(prev));
+        return;
+      case Ids::runs:
+        if (key < prev)
+          fail(k + " " + n +
+               " out of order: the rows of one id stand together, in ascending "
+               "id, and the row before carries " +
+               std::to_string(prev));
+        if (key == prev && rid != prev_rid + 1)
+          fail("rid " + std::to_string(rid) + " out of order: the run of id " + n +
+               " counts on from rid " + std::to_string(prev_rid));
+        if (key > prev && rid != 1)
+          fail("rid " + std::to_string(rid) + " out of order: the run of id " + n +
+               " starts at rid 1");
+        return;
+    }
+  }
+
+  RecordRef build_index(const Array& rows, const TableDef& t) {
+    RecordRef index = Record::make(quil::Flavour::plain, {}, rows.size());
+    const Name key(t.key);
+    for (std::size_t p = 0; p < rows.size(); ++p) {
+      const std::int64_t id = *rows[p].if_record()->find(key)->if_int();
+      // Several rows of one id (achieve) stand together: the index names the last of them.
+      if (p + 1 < rows.size() && *rows[p + 1].if_record()->find(key)->if_int() == id) continue;
+      index->append(Name(index_key(id)), Value(static_cast<std::int64_t>(p)));
+    }
+    return index;
+  }
+
+  std::string module_;
+  std::filesystem::path file_;
+  std::string path_;
+  simdjson::padded_string json_;
+  od::parser parser_;
+  od::document doc_;
+  std::vector<Name> names_;
+  std::vector<Name> entry_names_;
+  std::vector<Name> jump_names_;
+  std::string checked_formula_;
+  // Where we are, for messages.
+  const char* at_ = nullptr;
+  std::string_view table_;
+  std::int64_t row_ = -1;
+  std::string_view field_;
+};
+
+}  // namespace
+
+std::span<const std::string_view> modules() { return detail::module_names(); }
+
+std::filesystem::path default_content_dir() {
+  if (const char* env = std::getenv("COURTKIT_CONTENT"); env && *env) return env;
+  return COURTKIT_DEFAULT_CONTENT;
+}
+
+std::filesystem::path module_file(std::string_view module,
+                                  const std::filesystem::path& content_dir) {
+  const Resolved r = resolve(module);
+  return content_dir / r.folder / (std::string(r.def->name) + ".json");
+}
+
+RecordRef load(std::string_view module, const std::filesystem::path& content_dir) {
+  const Resolved r = resolve(module);
+  Loader loader(std::string(module), content_dir / r.folder / (std::string(r.def->name) + ".json"));
+  return loader.run(*r.def);
+}
+
+std::string index_key(std::int64_t id) { return "id_" + std::to_string(id); }
+
+}  // namespace courtkit::tables

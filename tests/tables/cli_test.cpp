@@ -1,0 +1,78 @@
+// courtkit table: the root, one row by id, one tier, and its errors.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;  // stdout, then stderr
+};
+
+Result run(const std::string& args) {
+  const std::string cmd = std::string(COURTKIT_CLI) + " table " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {-1, ""};
+  std::string out;
+  char buf[65536];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int st = pclose(p);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+const std::string kContent = " --content " COURTKIT_SOURCE_DIR "/content";
+
+TEST(TableTool, PrintsRowsRootsAndErrors) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string out;  // the whole output, or its start when `prefix`
+    bool prefix = false;
+  };
+  const std::vector<Case> cases = {
+      {"skin/auto/story --id story 101075" + kContent, 0,
+       "{\"_id\":1044,\"id\":101075,\"txt\":", true},
+      {"skin/auto/achievement --tier 10 12" + kContent, 0,
+       "{\"_id\":530,\"id\":10,\"rid\":12,\"need\":12,\"rwd\":[{\"itemid\":5,\"kind\":1,\"count\":"
+       "1}]}\n"},
+      {"skin/check/auto/achievement --tier 10 12" + kContent, 1,
+       "courtkit table: achievement kind 10 has 11 tiers, no tier 12\n"},
+      {"skin/auto/pve --id smallPve 10000" + kContent, 0,
+       "{\"_id\":9999,\"id\":10000,\"bmap\":250,\"mmap\":1250,\"sindex\":8,", true},
+      {"skin/auto/mainTask --id mainTask 516" + kContent, 1,
+       "courtkit table: table 'mainTask' has no row of id 516\n"},
+      {"skin/auto/mainTask --content " COURTKIT_SOURCE_DIR "/tests/tables/fixtures/small", 0,
+       "{\"mainTask\":[{\"_id\":0,\"id\":1,", true},
+      {"skin/auto2/achievement" + kContent, 1,
+       "courtkit table: table module 'skin/auto2/achievement': table set 'skin/auto2' carries "
+       "no achievement module (it stands in skin/auto, skin/check/auto)\n"},
+      {"skin/auto/story --id story x", 2, "courtkit table: --id: 'x' is no id\n", true},
+      {"skin/auto/story --tier 1", 2, "courtkit table: --tier needs a kind and a tier\n", true},
+      {"skin/auto/story --frobnicate", 2, "courtkit table: unknown option '--frobnicate'\n", true},
+      {"", 2, "courtkit table: which module?\n", true},
+      {"--help", 0, "usage: courtkit table MODULE", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    if (c.prefix)
+      EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+    else
+      EXPECT_EQ(r.out, c.out);
+  }
+  // The whole root: one line, the tables and their indexes.
+  const Result whole = run("skin/auto/achievement" + kContent);
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.out.substr(0, 16), "{\"achieveName\":[");
+  EXPECT_NE(whole.out.find("],\"achieveName_index\":{\"id_1\":0,"), std::string::npos);
+  EXPECT_NE(whole.out.find(",\"achieve_index\":{\"id_1\":29,\"id_2\":46,"), std::string::npos);
+  EXPECT_EQ(whole.out.find('\n'), whole.out.size() - 1);
+}
+
+}  // namespace
