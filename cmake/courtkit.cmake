@@ -70,7 +70,7 @@ function(courtkit_install_package)
   install(EXPORT courtkitTargets NAMESPACE courtkit:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/courtkit)
   include(CMakePackageConfigHelpers)
   file(WRITE ${PROJECT_BINARY_DIR}/courtkitConfig.cmake.in
-    "@PACKAGE_INIT@\ninclude(CMakeFindDependencyMacro)\ninclude(\"\${CMAKE_CURRENT_LIST_DIR}/courtkitTargets.cmake\")\n")
+    "@PACKAGE_INIT@\ninclude(CMakeFindDependencyMacro)\nfind_dependency(simdjson)\ninclude(\"\${CMAKE_CURRENT_LIST_DIR}/courtkitTargets.cmake\")\n")
   configure_package_config_file(${PROJECT_BINARY_DIR}/courtkitConfig.cmake.in
     ${PROJECT_BINARY_DIR}/courtkitConfig.cmake
     INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/courtkit)
