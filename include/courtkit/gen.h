@@ -217,7 +217,9 @@ class GameAction {
              const Catalogue& catalogue = Catalogue::builtin());
 
   // Decodes a chunk of received bytes, of any length. The listener runs inside this call; an
-  // exception it throws leaves parsePackets, and the rest of the chunk is dropped.
+  // exception it throws leaves parsePackets, and the rest of the input (the later frames and any
+  // held bytes with them) is dropped: the next chunk is read as the start of a frame, so the
+  // transport should drop the connection, as after a bad length.
   void parsePackets(std::span<const std::uint8_t> data);
 
   // Told of every fault of the stream; none by default.
