@@ -375,12 +375,14 @@ TEST(Tables, BossStageEnds) {
     EXPECT_EQ(point[0].as_int(), c.point0);
     EXPECT_EQ(point[1].as_int(), c.point1);
   }
-  // Boss story lines exist in the story table.
+  // Boss story lines exist in the story table (the main set's: the others carry none).
   const Record& story = root("skin/auto/story");
-  for (const Value& v : rows("skin/auto/pve", "bigPve").items())
-    if (const Value* id = v.as_record()->find("bossStoryId")) {
-      ASSERT_NE(tables::find_row(story, "story", id->as_int()), nullptr) << id->as_int();
-    }
+  for (const std::string& set : kSets3)
+    for (const Value& v : rows(set + "/pve", "bigPve").items())
+      if (const Value* id = v.as_record()->find("bossStoryId")) {
+        ASSERT_NE(tables::find_row(story, "story", id->as_int()), nullptr)
+            << set << " " << id->as_int();
+      }
   EXPECT_NE(row("skin/auto/pve", "bigPve", 249).get("name"),
             row("skin/auto2/pve", "bigPve", 249).get("name"));
 }
