@@ -75,6 +75,8 @@ def achievement(lang):
         names.append(row)
         t = t_main if lang == JA else t_check
         top = last if last is not None else t
+        if k == 5:  # stages won: at most the stages of the set's ladder
+            top = 8000 if lang == ZH else 10000
         for r in range(1, t + 1):
             first_or_last = (k == 1 and r == 1) or (k == len(ACHIEVE_KINDS) and r == t)
             if k == 1 and r == 1:
@@ -116,6 +118,7 @@ GOALS = {
 GOAL_CYCLE = [1, 2, 3, 4, 5, 8, 12, 17, 20, 25, 30, 44]
 TASK_TITLE = {JA: "出世の道 其の{0}", ZH: "仕途之路 其{0}"}
 TASK_COUNT = 515
+TOP_LEVEL = 50 + 50 * 7  # max_level of the top rank of nobility: no servant rises higher
 
 
 def task_set(n, goal):
@@ -129,9 +132,13 @@ def task_set(n, goal):
         return [50]
     step = n // len(GOAL_CYCLE) + 1
     if goal == 4:
-        return [1 + n % len(SERVANTS[JA]), 10 * step]
+        return [1 + n % len(SERVANTS[JA]), min(10 * step, TOP_LEVEL)]
     if goal == 12:
         return [min(1 + step // 3, 18)]
+    if goal == 20:  # wives: the achievement for wives counts up to 60
+        return [1 + step // 2]
+    if goal == 44:  # bidding: no earlier task asks for more than the last one's 50
+        return [1 + step]
     return [5 * step]
 
 
@@ -184,6 +191,7 @@ PK_SKILLS = [
 ]
 EP_NAMES = {JA: ["武勇", "知謀", "政略", "魅惑"], ZH: ["武勇", "智謀", "政略", "魅惑"]}
 EP_GRADES = {JA: "初中上極秘奥", ZH: "初中上極秘奧"}
+EP_DOT = {JA: "・", ZH: "·"}  # the name's separator as each script writes it
 
 
 def hero(lang, check):
@@ -221,7 +229,7 @@ def hero(lang, check):
         star = 1 + i * top_star // n_ep
         which = 1 + i * 4 // n_ep
         ep.append({"_id": i, "sid": i + 1,
-                   "name": f"{EP_NAMES[lang][which - 1]}・{EP_GRADES[lang][star - 1]}{i % 7 + 1}",
+                   "name": f"{EP_NAMES[lang][which - 1]}{EP_DOT[lang]}{EP_GRADES[lang][star - 1]}{i % 7 + 1}",
                    "star": star, "ep": which})
     return [("nobility", nob), ("pkSkill", pk), ("epSkill", ep)]
 
@@ -255,7 +263,7 @@ def item():
     rows = []
     for p, i in enumerate(ids):
         name = ITEM_NAMES.get(i, (f"{ITEM_KINDS[i % len(ITEM_KINDS)]}{i}",))[0]
-        rows.append({"_id": p, "id": i, "name": name, "explain": f"{name}:使用すると効果がある"})
+        rows.append({"_id": p, "id": i, "name": name, "explain": f"{name}：使用すると効果がある"})
     enum = [{"_id": n - 1, "id": n, "name": f"{ITEM_KINDS[n % len(ITEM_KINDS)]}類{n}"}
             for n in range(1, 42)]
     group = []
@@ -288,8 +296,8 @@ BOSSES = {
     ZH: ["山賊頭目", "海盜王", "叛軍首領", "奸商", "叛將", "蠻王", "妖道", "匈奴大將"],
 }
 LAST_TITLE = {"auto": "第250章 天下泰平", "auto2": "第250章 終章", "check": "第200章 天下太平"}
-STORY_MSG = {JA: "{0}に{1}が現れ、民が苦しんでいる。", ZH: "{1}盤踞{0},百姓苦不堪言。"}
-STORY_MSG2 = {ZH: "{0}的{1}已被擊退,百姓重獲安寧。"}
+STORY_MSG = {JA: "{0}に{1}が現れ、民が苦しんでいる。", ZH: "{1}盤踞{0}，百姓苦不堪言。"}
+STORY_MSG2 = {ZH: "{0}的{1}已被擊退，百姓重獲安寧。"}
 
 
 def boss_story_id(b):
@@ -345,10 +353,12 @@ def pve(lang, which):
 # ---------------------------------------------------------------- story
 
 SPEAKERS = ["包拯", "公孫策", "展昭", "皇帝", "宰相", "夫人", "老人", "村長"]
-LINES = ["都の空に暗雲が立ち込めている。", "この件、必ず真相を明らかにしてみせよう。",
-         "民の声に耳を傾けねばならぬ。", "殿、急ぎの知らせでございます。",
-         "道は険しいが、進むほかない。", "今日の努力は、明日の出世につながる。",
-         "夜が明け、新たな一日が始まった。", "その噂、本当なのか。"]
+# Narration (no speaker) and spoken lines.
+NARRATION = ["都の空に暗雲が立ち込めている。", "夜が明け、新たな一日が始まった。",
+             "街道には旅人の姿もまばらだ。", "やがて、一通の密書が届いた。"]
+SPEECH = ["この件、必ず真相を明らかにしてみせよう。", "民の声に耳を傾けねばならぬ。",
+          "殿、急ぎの知らせでございます。", "道は険しいが、進むほかない。",
+          "今日の努力は、明日の出世につながる。", "その噂、本当なのか。"]
 
 
 def story_ids():
@@ -367,9 +377,11 @@ def story():
     rows = []
     for p, i in enumerate(ids):
         last = p == len(ids) - 1
-        row = {"_id": p, "id": i, "txt": LINES[p % len(LINES)]}
         if last or (p % 3 != 0):  # every third line is narration, the first one too
-            row["say"] = SPEAKERS[p % len(SPEAKERS)]
+            row = {"_id": p, "id": i, "txt": SPEECH[p % len(SPEECH)],
+                   "say": SPEAKERS[p % len(SPEAKERS)]}
+        else:
+            row = {"_id": p, "id": i, "txt": NARRATION[p // 3 % len(NARRATION)]}
         n = 12 if last else p % 11 + 1
         row.update({"bg": f"assetsRes/res/drama/stage/{n}.jpg",
                     "r": 0 if p == 0 or last else p % 2, "s": 1 if p == 0 or last else p % 3,

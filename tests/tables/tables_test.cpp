@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -179,13 +180,21 @@ TEST(Tables, WholeNumbersBeyond32BitsStayExactAndFractionsAreDoubles) {
       {"skin/auto/pve", "smallPve", 9999, "army", 180943752000},
       {"skin/auto/pve", "smallPve", 9999, "ep1", 19541925216},
       {"skin/auto2/pve", "smallPve", 9999, "army", 180943752000},
+      {"skin/auto2/pve", "smallPve", 9999, "ep1", 19541925216},
       {"skin/check/auto2/pve", "smallPve", 7999, "army", 174687810000},
       {"skin/check/auto2/pve", "smallPve", 7999, "ep1", 17196533314},
       {"skin/auto/pve", "bigPve", 249, "hp", 17637100000},
+      {"skin/auto2/pve", "bigPve", 249, "hp", 17637100000},
       {"skin/check/auto2/pve", "bigPve", 199, "hp", 15570000000},
       {"skin/auto/pve", "smallPve", 0, "army", 800},
       {"skin/auto/pve", "smallPve", 0, "ep1", 80},
       {"skin/auto/pve", "bigPve", 0, "hp", 15000},
+      {"skin/auto2/pve", "smallPve", 0, "army", 800},
+      {"skin/auto2/pve", "smallPve", 0, "ep1", 80},
+      {"skin/auto2/pve", "bigPve", 0, "hp", 15000},
+      {"skin/check/auto2/pve", "smallPve", 0, "army", 800},
+      {"skin/check/auto2/pve", "smallPve", 0, "ep1", 80},
+      {"skin/check/auto2/pve", "bigPve", 0, "hp", 15000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module + " " + c.table + " " + c.field);
@@ -349,6 +358,7 @@ TEST(Tables, BossStageEnds) {
   const std::vector<Case> cases = {
       {"skin/auto/pve", 0, 0, 1, 2, 2, 350, 660},
       {"skin/auto/pve", 249, 0, 3, 4, 4, 350, 660},
+      {"skin/auto2/pve", 0, 0, 1, 2, 2, 350, 660},
       {"skin/auto2/pve", 249, 0, 3, 4, 4, 350, 660},
       {"skin/check/auto2/pve", 0, 0, 1, 2, 2, 350, 660},
       {"skin/check/auto2/pve", 199, 0, 8, 4, 4, 450, 650},
@@ -365,12 +375,14 @@ TEST(Tables, BossStageEnds) {
     EXPECT_EQ(point[0].as_int(), c.point0);
     EXPECT_EQ(point[1].as_int(), c.point1);
   }
-  // Boss story lines exist in the story table.
+  // Boss story lines exist in the story table (the main set's: the others carry none).
   const Record& story = root("skin/auto/story");
-  for (const Value& v : rows("skin/auto/pve", "bigPve").items())
-    if (const Value* id = v.as_record()->find("bossStoryId")) {
-      ASSERT_NE(tables::find_row(story, "story", id->as_int()), nullptr) << id->as_int();
-    }
+  for (const std::string& set : kSets3)
+    for (const Value& v : rows(set + "/pve", "bigPve").items())
+      if (const Value* id = v.as_record()->find("bossStoryId")) {
+        ASSERT_NE(tables::find_row(story, "story", id->as_int()), nullptr)
+            << set << " " << id->as_int();
+      }
   EXPECT_NE(row("skin/auto/pve", "bigPve", 249).get("name"),
             row("skin/auto2/pve", "bigPve", 249).get("name"));
 }
@@ -404,6 +416,14 @@ TEST(Tables, MainTasks) {
     // The goal's counts are written into the text.
     const Record& t1 = row(module, "mainTask", 0);
     EXPECT_NE(t1.get("msg").as_string().find('3'), std::string::npos);
+    for (const Value& v : rows(module, "mainTask").items()) {
+      const Record& t = *v.as_record();
+      const Array& set = *t.get("set").as_array();
+      // A servant-level goal names its servant (its first parameter) by name.
+      for (std::size_t i = num(t, "type") == 4 ? 1 : 0; i < set.size(); ++i)
+        EXPECT_NE(t.get("msg").as_string().find(std::to_string(set[i].as_int())), std::string::npos)
+            << "task " << num(t, "id");
+    }
     for (auto [pos, amount] : {std::pair<std::size_t, std::int64_t>{0, 100000}, {514, 5000000}}) {
       const Array& rwd = *row(module, "mainTask", pos).get("rwd").as_array();
       ASSERT_EQ(rwd.size(), 1u);
@@ -444,6 +464,17 @@ TEST(Tables, ItemsSynthesisAndStory) {
       EXPECT_NE(tables::find_row(item_root, "item", tables::read_reward(*e.as_record()).item),
                 nullptr);
   }
+  for (const auto& [module, table, field] :
+       std::vector<std::array<std::string, 3>>{{"skin/auto/achievement", "achieve", "rwd"},
+                                               {"skin/auto/mainTask", "mainTask", "rwd"},
+                                               {"skin/auto/hero", "pkSkill", "upItem"},
+                                               {"skin/auto/pve", "smallPve", "rwd"}})
+    for (const Value& r : rows(module, table).items())
+      for (const Value& e : r.as_record()->get(field).as_array()->items()) {
+        const std::int64_t id = tables::read_reward(*e.as_record()).item;
+        ASSERT_NE(tables::find_row(item_root, "item", id), nullptr)
+            << table << " names item " << id;
+      }
   for (const Value& n : rows("skin/auto/hero", "nobility").items())
     if (const Value* need = n.as_record()->find("need")) {
       for (const Value& id : need->as_array()->items())
@@ -470,6 +501,80 @@ TEST(Tables, ItemsSynthesisAndStory) {
   EXPECT_EQ(num(last, "s"), 1);
   EXPECT_EQ(num(first, "skip"), 1);
   EXPECT_EQ(num(last, "skip"), 0);
+}
+
+// Kana (U+3040 to U+30FF) in UTF-8: E3 81 80 to E3 83 BF.
+bool has_kana(const std::string& s) {
+  for (std::size_t i = 0; i + 1 < s.size(); ++i)
+    if (s[i] == '\xE3' && (s[i + 1] == '\x81' || s[i + 1] == '\x82' || s[i + 1] == '\x83'))
+      return true;
+  return false;
+}
+
+// Every text of a value, with the field that holds it.
+void each_text(const Value& v, const std::string& field, auto&& f) {
+  if (const std::string* s = v.if_string()) {
+    f(field, *s);
+  } else if (const Array* a = v.if_array()) {
+    for (const Value& e : a->items()) each_text(e, field, f);
+  } else if (const Record* r = v.if_record()) {
+    for (const auto& fl : *r) each_text(fl.value, std::string(fl.name.view()), f);
+  }
+}
+
+TEST(Tables, TextsAndEntriesOfEverySet) {
+  for (std::string_view m : tables::modules()) {
+    const std::string module(m);
+    SCOPED_TRACE(module);
+    const bool check = module.starts_with("skin/check");
+    bool kana = false;
+    for (const auto& table : root(module))
+      each_text(table.value, "", [&](const std::string& field, const std::string& text) {
+        kana = kana || has_kana(text);
+        // The check set writes Traditional Chinese: no Japanese kana, not even a middle dot.
+        if (check) {
+          EXPECT_FALSE(has_kana(text)) << field << ": " << text;
+        }
+        // Only a battle skill's condition is a template; other texts carry their numbers.
+        if (field != "condition") {
+          EXPECT_EQ(text.find("%d"), std::string::npos) << field << ": " << text;
+        }
+      });
+    if (!check) {
+      EXPECT_TRUE(kana) << "the texts of this set are Japanese";
+    }
+    // Every reward entry that names a kind names 1.
+    for (const auto& table : root(module)) {
+      const Array* rows = table.value.if_array();
+      for (std::size_t p = 0; rows && p < rows->size(); ++p)
+        for (const char* list : {"rwd", "need", "upItem"}) {
+          const Value* v = (*rows)[p].as_record()->find(list);
+          if (!v || !v->if_array()) continue;
+          for (const Value& e : v->as_array()->items())
+            if (const Record* entry = e.if_record(); entry && entry->find("kind")) {
+              EXPECT_EQ(entry->get("kind").as_int(), 1) << table.name.view() << " row " << p;
+            }
+        }
+    }
+  }
+}
+
+// Goals and thresholds that the rest of the content makes reachable.
+TEST(Tables, GoalsAndThresholdsCanBeReached) {
+  for (const auto& [set, stages] :
+       {std::pair<std::string, std::int64_t>{"skin/auto", 10000}, {"skin/check/auto", 8000}}) {
+    SCOPED_TRACE(set);
+    const std::string hero = set == "skin/auto" ? "skin/auto/hero" : "skin/check/auto2/hero";
+    const Array& ranks = rows(hero, "nobility");
+    const std::int64_t top_level = num(*ranks[ranks.size() - 1].as_record(), "max_level");
+    for (const Value& v : rows(set + "/mainTask", "mainTask").items())
+      if (num(*v.as_record(), "type") == 4) {
+        ASSERT_LE((*v.as_record()->get("set").as_array())[1].as_int(), top_level)
+            << "task " << num(*v.as_record(), "id") << ": no servant rises above the top rank";
+      }
+    // Kind 5 counts stages won: no tier asks for more stages than the ladder holds.
+    EXPECT_LE(num(*tables::get_tier(root(set + "/achievement"), 5, 200), "need"), stages);
+  }
 }
 
 TEST(Tables, ContentFolderComesFromTheArgumentOrTheEnvironment) {
