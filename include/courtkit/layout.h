@@ -39,18 +39,17 @@ struct Plan;
 inline constexpr std::string_view kReservedNames[] = {"root", "animation", "PositionTimeline",
                                                       "ScaleTimeline", "RotationSkewTimeline"};
 
-// What `create` returns. Quiet lookups (`find*`) return null; loud ones (`get*`) throw
-// courtkit::error naming what is missing.
-class Result {
+// What every layout result inherits: helpers over its names and its tree. Quiet lookups
+// (`find*`) return null; loud ones (`get*`) throw courtkit::error naming what is missing.
+class Extension {
  public:
-  const scene::NodeRef& root() const noexcept { return root_; }
-  const scene::LayoutTimelineRef& animation() const noexcept { return animation_; }
-  // "PositionTimeline", "ScaleTimeline" or "RotationSkewTimeline": the last keyframe timeline
-  // of that kind; null when the layout has none.
-  scene::KeyframeTimelineRef timeline(std::string_view key) const;
+  virtual ~Extension() = default;
 
-  // The node a name holds ("root" included).
-  scene::NodeRef find(std::string_view name) const;
+  // The node a name holds.
+  virtual scene::NodeRef find(std::string_view name) const = 0;
+  // The top node of the tree.
+  virtual const scene::NodeRef& root() const noexcept = 0;
+
   scene::Node& get(std::string_view name) const;
   template <class T>
   std::shared_ptr<T> find_as(std::string_view name) const {
@@ -68,15 +67,42 @@ class Result {
   scene::NodeRef find_path(std::string_view path) const;
   scene::Node& get_path(std::string_view path) const;
 
+  // Every node of the tree that bears `name`, in building order: also those whose name a later
+  // node took in the result.
+  std::vector<scene::NodeRef> find_all(std::string_view name) const;
+
+ protected:
+  // Who is asking, for error messages ("layout stu/chat/library").
+  virtual std::string owner() const = 0;
+
+ private:
+  std::string kind_error(std::string_view name) const;
+};
+
+// What `create` returns: every node under its name (the last one built where names repeat),
+// `root`, `animation` and the keyframe timelines by kind.
+class Result : public Extension {
+ public:
+  const scene::NodeRef& root() const noexcept override { return root_; }
+  const scene::LayoutTimelineRef& animation() const noexcept { return animation_; }
+  // "PositionTimeline", "ScaleTimeline" or "RotationSkewTimeline": the last keyframe timeline
+  // of that kind; null when the layout has none.
+  scene::KeyframeTimelineRef timeline(std::string_view key) const;
+
+  // The node a name holds ("root" included).
+  scene::NodeRef find(std::string_view name) const override;
+
   // Every name in the order it was first stored, with the node it holds at the end.
   std::vector<std::pair<std::string_view, scene::NodeRef>> entries() const;
 
   const std::string& module() const noexcept;
   const std::string& file_name() const noexcept;
 
+ protected:
+  std::string owner() const override;
+
  private:
   friend class Module;
-  std::string kind_error(std::string_view name) const;
 
   std::shared_ptr<const detail::Plan> plan_;
   std::vector<scene::NodeRef> slots_;  // by name slot of the plan

@@ -186,21 +186,25 @@ scene::NodeRef Result::find(std::string_view name) const {
   return it == plan_->slot_of.end() ? nullptr : slots_[it->second];
 }
 
-scene::Node& Result::get(std::string_view name) const {
+std::string Result::owner() const { return "layout " + plan_->module; }
+
+// ---- Extension ----
+
+scene::Node& Extension::get(std::string_view name) const {
   auto n = find(name);
-  if (!n) throw error("layout " + plan_->module + ": no node named '" + std::string(name) + "'");
+  if (!n) throw error(owner() + ": no node named '" + std::string(name) + "'");
   return *n;
 }
 
-std::string Result::kind_error(std::string_view name) const {
+std::string Extension::kind_error(std::string_view name) const {
   auto n = find(name);
-  if (!n) return "layout " + plan_->module + ": no node named '" + std::string(name) + "'";
-  return "layout " + plan_->module + ": the node '" + std::string(name) + "' is a " +
+  if (!n) return owner() + ": no node named '" + std::string(name) + "'";
+  return owner() + ": the node '" + std::string(name) + "' is a " +
          std::string(scene::to_string(n->kind())) + ", not of the kind asked for";
 }
 
-scene::NodeRef Result::find_path(std::string_view path) const {
-  scene::NodeRef cur = root_;
+scene::NodeRef Extension::find_path(std::string_view path) const {
+  scene::NodeRef cur = root();
   while (cur && !path.empty()) {
     auto k = path.find('/');
     std::string_view seg = path.substr(0, k);
@@ -218,10 +222,20 @@ scene::NodeRef Result::find_path(std::string_view path) const {
   return cur;
 }
 
-scene::Node& Result::get_path(std::string_view path) const {
+scene::Node& Extension::get_path(std::string_view path) const {
   auto n = find_path(path);
-  if (!n) throw error("layout " + plan_->module + ": no node at '" + std::string(path) + "'");
+  if (!n) throw error(owner() + ": no node at '" + std::string(path) + "'");
   return *n;
+}
+
+std::vector<scene::NodeRef> Extension::find_all(std::string_view name) const {
+  std::vector<scene::NodeRef> out;
+  auto walk = [&](auto& self, const scene::NodeRef& n) -> void {
+    if (n->name() == name) out.push_back(n);
+    for (const auto& c : n->children()) self(self, c);
+  };
+  if (root()) walk(walk, root());
+  return out;
 }
 
 std::vector<std::pair<std::string_view, scene::NodeRef>> Result::entries() const {

@@ -513,6 +513,9 @@ class Compiler {
       Values v(at, toks[i]);
       if (toks[i].key == "file") {
         plan_.file_name = v.word();
+      } else if (toks[i].key == "recipe") {
+        if (v.raw() != "template" && v.raw() != "sheet") v.bad("expected template or sheet");
+        sheet_ = v.raw() == "sheet";
       } else {
         fail(a, "unknown header key '" + toks[i].key + "'");
       }
@@ -628,21 +631,30 @@ class Compiler {
     n.anchor = vec(anchor);
     if (n.kind == Kind::sprite && !l.has_blend) n.blend = scene::Sprite::blend_for(n.image);
 
-    // The layout component: size and margins always; percentages where the parent has an area.
+    // The layout component. Templates: size and margins always, percentages where the parent
+    // has an area. Sheets: size and margins on sprites, margins on a group node only where it has
+    // a position, percentages only on the root's direct children that have one (percent size on
+    // sprites only).
     scene::LayoutComponent c;
-    c.size = n.size;
+    const bool sprite = n.kind == Kind::sprite, placed = l.pos.has_value();
     const i128 u2 = i128(kUnit) * kUnit;
     const i128 left = i128(pos.x) * kUnit - i128(anchor.x) * size.x;  // in 1/10^8
     const i128 bottom = i128(pos.y) * kUnit - i128(anchor.y) * size.y;
-    c.left = to_double(record(left, u2));
-    c.bottom = to_double(record(bottom, u2));
-    c.right = to_double(record(i128(pa.x) * kUnit - left - i128(size.x) * kUnit, u2));
-    c.top = to_double(record(i128(pa.y) * kUnit - bottom - i128(size.y) * kUnit, u2));
-    if (parea && pa.x > 0 && pa.y > 0) {
+    if (!sheet_ || sprite) c.size = n.size;
+    if (!sheet_ || sprite || placed) {
+      c.left = to_double(record(left, u2));
+      c.right = to_double(record(i128(pa.x) * kUnit - left - i128(size.x) * kUnit, u2));
+      c.top = to_double(record(i128(pa.y) * kUnit - bottom - i128(size.y) * kUnit, u2));
+      c.bottom = to_double(record(bottom, u2));
+    }
+    const bool percentages = sheet_ ? n.parent == 0 && placed : true;
+    if (percentages && parea && pa.x > 0 && pa.y > 0) {
       c.percent_position =
           scene::Vec2{to_double(record(pos.x, pa.x)), to_double(record(pos.y, pa.y))};
-      c.percent_size =
-          scene::Size{to_double(record(size.x, pa.x)), to_double(record(size.y, pa.y))};
+      if (!sheet_ || sprite) {
+        c.percent_size =
+            scene::Size{to_double(record(size.x, pa.x)), to_double(record(size.y, pa.y))};
+      }
     }
     if (l.pctpos) {
       c.percent_position_enabled = true;
@@ -740,8 +752,9 @@ class Compiler {
   const Module::Reader& read_;
   Plan plan_;
   bool header_ = false, timelines_ = false;
-  std::vector<std::uint32_t> stack_;              // the open node of each level
-  std::vector<FixedPair> sizes_;                  // by node
+  bool sheet_ = false;                // recipe=sheet: record only what a resource sheet records
+  std::vector<std::uint32_t> stack_;  // the open node of each level
+  std::vector<FixedPair> sizes_;      // by node
   std::vector<std::vector<std::uint32_t>> kids_;  // by node
   std::vector<std::string> open_;
   std::set<std::string, std::less<>> seen_;

@@ -54,6 +54,36 @@ node Scene
   EXPECT_EQ(r.get_as<scene::Sprite>("wide").blend(), (scene::BlendFunc{1, 771}));
 }
 
+// A sheet records less: no size on group nodes, margins on a group only where it is placed,
+// percentages only on the root's placed children (percent size on sprites only).
+TEST(Compute, SheetRecipeRecordsWhatASheetRecords) {
+  auto r = fixture::compile(R"(layout stu/res/test recipe=sheet
+node Scene
+  node trade tag=219 pos=101.1729,238.1051
+    sprite box5_1 tag=396 img="assetsRes/res/a.png" size=103,103 pos=189.2537,76.6804
+  sprite Sprite_210 tag=2 img="assetsRes/res/b.png" size=43,126 pos=105.3896,62.6641
+  node beijing tag=5
+    sprite beijing162_1 tag=6 img="assetsRes/res/e.png" size=104,114
+)")
+               .create();
+  const auto& trade = component(r, "trade");
+  EXPECT_FALSE(trade.size || trade.percent_size);
+  EXPECT_EQ(trade.percent_position, (scene::Vec2{0.1054, 0.372}));
+  EXPECT_EQ(trade.left, 101.1729);
+  const auto& s210 = component(r, "Sprite_210");
+  EXPECT_EQ(s210.size, (scene::Size{43, 126}));
+  EXPECT_EQ(s210.percent_size, (scene::Size{0.0448, 0.1969}));
+  EXPECT_EQ(s210.top, 514.3359);
+  const auto& box = component(r, "trade/box5_1");
+  EXPECT_FALSE(box.percent_position || box.percent_size);
+  EXPECT_EQ(box.right, -240.7537);
+  // A group without a position gets a component on which nothing is set.
+  EXPECT_EQ(component(r, "beijing"), scene::LayoutComponent{});
+  EXPECT_EQ(component(r, "beijing/beijing162_1").left, -52);
+  EXPECT_EQ(fixture::error_of("layout x recipe=list\nnode Node\n"),
+            "main.layout:1:17: 'recipe': expected template or sheet");
+}
+
 TEST(Compute, NodeRootGivesNoPercentagesButMargins) {
   auto r = fixture::compile(R"(layout x
 node Node

@@ -131,6 +131,10 @@ TEST(Library, SharedNamesHoldTheLastNodeBuilt) {
   for (const auto& c : cases) {
     EXPECT_EQ(count[c.name], c.nodes) << c.name;
     EXPECT_EQ(&library().get(c.name), &library().get_path(c.holder)) << c.name;
+    // The last node of the name in building order is the one the result holds.
+    auto all = library().find_all(c.name);
+    ASSERT_EQ(all.size(), std::size_t(c.nodes)) << c.name;
+    EXPECT_EQ(all.back(), library().find(c.name)) << c.name;
   }
   // Every other name is borne once and leads to its node.
   for (const auto& [name, node] : library().entries()) {
