@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include <simdjson.h>
+
 #include "courtkit/layout.h"
 
 namespace {
@@ -42,6 +44,46 @@ TEST(Cli, PrintsTheLibraryAsTheLibraryDumpsIt) {
   auto indented = run("stu/chat/library");
   ASSERT_EQ(indented.status, 0);
   EXPECT_NE(indented.out.find("\n  \"module\": \"stu/chat/library\",\n"), std::string::npos);
+}
+
+// The dump is valid JSON whose places lead to the nodes they name.
+TEST(Cli, DumpParsesAndItsPlacesResolve) {
+  auto r = run("stu/chat/library");
+  ASSERT_EQ(r.status, 0);
+  simdjson::dom::parser parser;
+  simdjson::dom::element doc;
+  ASSERT_EQ(parser.parse(r.out).get(doc), simdjson::SUCCESS);
+  const simdjson::dom::element tree = doc["tree"];
+  std::size_t count = 0;
+  auto walk = [&](auto& self, simdjson::dom::element n) -> void {
+    ++count;
+    for (auto c : n["children"].get_array()) self(self, c);
+  };
+  walk(walk, tree);
+  EXPECT_EQ(count, 226u);
+  EXPECT_EQ(int64_t(doc["nodes"]), 226);
+  auto at = [&](simdjson::dom::array place) {
+    simdjson::dom::element n = tree;
+    for (auto i : place) n = n["children"].at(std::size_t(int64_t(i)));
+    return n;
+  };
+  std::size_t names = 0;
+  for (auto [key, place] : doc["names"].get_object()) {
+    ++names;
+    std::string_view name = at(place.get_array())["name"];
+    if (key != "root") {
+      EXPECT_EQ(name, key);
+    }
+  }
+  EXPECT_EQ(names, 226u - 80u + 1u);
+  std::string_view title = at(doc["names"]["title"].get_array())["string"];
+  EXPECT_EQ(title, "喇叭数量：");
+  auto timelines = doc["animation"]["timelines"].get_array();
+  EXPECT_EQ(timelines.size(), 9u);
+  for (auto t : timelines) {
+    std::string_view target = at(t["target"].get_array())["name"];
+    EXPECT_TRUE(target == "img1" || target == "img2" || target == "img3");
+  }
 }
 
 TEST(Cli, Errors) {
