@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "fixture.h"
 
 namespace scene = courtkit::scene;
@@ -224,6 +227,38 @@ TEST(Values, StringsKeepEveryByte) {
                .create();
   EXPECT_EQ(r.get_as<scene::Text>("a").string(), "a \"q\" \\ 膜   拜 ");
   EXPECT_EQ(r.get_as<scene::Button>("b").title(), "黑名单详情 ");
+}
+
+// Damaged descriptions fail with an error, never a crash: every line of a real description cut
+// short, and single characters replaced by ones that mean something to the format.
+TEST(Errors, DamagedDescriptionsFailCleanly) {
+  std::ifstream in(std::string(COURTKIT_SOURCE_DIR) + "/src/layout/data/library/ui.layout");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string body = ss.str();
+  ASSERT_GT(body.size(), 1000u);
+  auto attempt = [](const std::string& text) {
+    try {
+      fixture::compile({{"main.layout",
+                         "layout x\nnode Node\n  panel UI tag=1 size=500,500\n"
+                         "    include ui.layout\n"},
+                        {"ui.layout", text}})
+          .create();
+    } catch (const courtkit::error&) {
+    }
+  };
+  for (std::size_t i = 0; i < body.size(); i = body.find('\n', i + 1)) {
+    attempt(body.substr(0, i + 7));
+  }
+  const char specials[] = {'"',  '=',  ',', '@', '/', '[', ']', ' ',
+                           '\n', '\t', '-', '.', '9', 'c', '\\'};
+  std::uint32_t seed = 12345;
+  for (int k = 0; k < 1000; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    std::string text = body;
+    text[(seed >> 8) % text.size()] = specials[(seed >> 4) % sizeof specials];
+    attempt(text);
+  }
 }
 
 }  // namespace

@@ -831,6 +831,15 @@ TEST(Library, OddProperties) {
   EXPECT_EQ(mes.max_length(), 40u);
   EXPECT_TRUE(mes.break_without_spaces());
   EXPECT_EQ(mes.font_file(), "assetsRes/xtzt.ttf");
+  {
+    // The field takes no more than 40 characters.
+    auto fresh = layout::create("stu/chat/library");
+    auto& field = fresh.get_as<scene::TextField>("mes");
+    std::string typed;
+    for (int i = 0; i < 45; ++i) typed += "字";
+    field.set_string(typed);
+    EXPECT_EQ(field.string(), typed.substr(0, 120));
+  }
 
   auto& slider = library().get_as<scene::Slider>("Slider");
   EXPECT_EQ(slider.thumb_image(), "assetsRes/res/extra/extra131.png");
