@@ -56,7 +56,8 @@ void configure(scene::Node& n, const PlanNode& p) {
   }
   if (!n.is_widget()) return;
   auto& w = static_cast<scene::Widget&>(n);
-  w.set_keep_size(true);
+  // Every widget keeps its size, but for the auto-size text, which follows its string.
+  w.set_keep_size(p.kind != Kind::text || p.box.has_value());
   w.set_relative_layout(true);
   w.set_touch_enabled(p.touch);
   w.set_callback_name(p.callback);

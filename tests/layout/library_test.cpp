@@ -74,7 +74,9 @@ TEST(Library, Figures) {
     EXPECT_NE(n.parent(), nullptr);
     EXPECT_EQ(n.opacity(), 255) << n.name();
     if (auto w = dynamic_cast<const scene::Widget*>(&n)) {
-      EXPECT_TRUE(w->keep_size() && w->relative_layout()) << n.name();
+      EXPECT_TRUE(w->relative_layout()) << n.name();
+      auto t = dynamic_cast<const scene::Text*>(w);
+      EXPECT_EQ(w->keep_size(), !t || !t->auto_size()) << n.name();
     }
     for (auto r : layout::kReservedNames) EXPECT_NE(n.name(), r);
   });
