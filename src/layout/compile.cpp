@@ -444,13 +444,11 @@ class Compiler {
 
  private:
   void file(std::string_view name, int base, bool main, const Loc& from) {
-    if (std::find(open_.begin(), open_.end(), name) != open_.end() || seen_.count(name)) {
-      fail(from, "'" + std::string(name) + "' is included twice");
-    }
+    if (seen_.count(name)) fail(from, "'" + std::string(name) + "' is included twice");
     auto text = read_(name);
+    if (!text && main) throw error("layout: cannot read '" + std::string(name) + "'");
     if (!text) fail(from, "cannot read '" + std::string(name) + "'");
     seen_.insert(std::string(name));
-    open_.push_back(std::string(name));
     const std::string fname(name);  // the Loc keeps a view of it
     std::string_view rest = *text;
     int line_no = 0;
@@ -473,7 +471,6 @@ class Compiler {
       if (indent % 2) fail(at, "indentation is not a multiple of two spaces");
       statement(tokenize(body, at, at.col), base + static_cast<int>(indent / 2), main, at);
     }
-    open_.pop_back();
   }
 
   void statement(std::vector<Token> toks, int level, bool main, Loc at) {
@@ -756,7 +753,6 @@ class Compiler {
   std::vector<std::uint32_t> stack_;  // the open node of each level
   std::vector<FixedPair> sizes_;      // by node
   std::vector<std::vector<std::uint32_t>> kids_;  // by node
-  std::vector<std::string> open_;
   std::set<std::string, std::less<>> seen_;
 };
 
