@@ -1,0 +1,143 @@
+// create() of the widget template library, against a hand-written baseline that constructs and
+// configures the same nodes directly on the scene layer (a copy of a built tree, node by node,
+// through the same setters): the floor for any builder. Compare the two times in one run.
+
+#include <benchmark/benchmark.h>
+
+#include "courtkit/layout.h"
+
+namespace scene = courtkit::scene;
+using scene::Kind;
+
+namespace {
+
+// Makes `n` anew with every property the builder sets, and its children; `out` collects every
+// node made, as the layout result's slots do.
+scene::NodeRef copy(const scene::Node& n, std::vector<scene::NodeRef>& out) {
+  scene::NodeRef c;
+  switch (n.kind()) {
+    case Kind::node:
+      c = scene::Node::create();
+      break;
+    case Kind::sprite: {
+      auto& s = static_cast<const scene::Sprite&>(n);
+      auto x = scene::Sprite::create(s.image());
+      x->set_blend(s.blend());
+      c = x;
+      break;
+    }
+    case Kind::panel: {
+      auto& s = static_cast<const scene::Panel&>(n);
+      auto x = scene::Panel::create();
+      x->set_clipping(s.clipping());
+      x->set_background_color(s.background_color());
+      x->set_background_opacity(s.background_opacity());
+      c = x;
+      break;
+    }
+    case Kind::image_view: {
+      auto& s = static_cast<const scene::ImageView&>(n);
+      auto x = scene::ImageView::create();
+      x->set_image(s.image());
+      x->set_slice(s.slice());
+      c = x;
+      break;
+    }
+    case Kind::text: {
+      auto& s = static_cast<const scene::Text&>(n);
+      auto x = scene::Text::create();
+      x->set_font_file(s.font_file());
+      x->set_font_size(s.font_size());
+      x->set_text_color(s.text_color());
+      x->set_outline(s.outline());
+      x->set_align(s.h_align(), s.v_align());
+      if (s.area()) x->set_area(s.area());
+      x->set_string(s.string());
+      c = x;
+      break;
+    }
+    case Kind::button: {
+      auto& s = static_cast<const scene::Button&>(n);
+      auto x = scene::Button::create();
+      x->set_images(s.normal_image(), s.pressed_image(), s.disabled_image());
+      x->set_slice(s.slice());
+      x->set_title(s.title());
+      x->set_title_font_file(s.title_font_file());
+      x->set_title_font_size(s.title_font_size());
+      x->set_title_color(s.title_color());
+      c = x;
+      break;
+    }
+    case Kind::text_field: {
+      auto& s = static_cast<const scene::TextField&>(n);
+      auto x = scene::TextField::create();
+      x->set_font_file(s.font_file());
+      x->set_font_size(s.font_size());
+      x->set_text_color(s.text_color());
+      x->set_placeholder(s.placeholder());
+      x->set_max_length(s.max_length());
+      x->set_break_without_spaces(s.break_without_spaces());
+      x->set_string(s.string());
+      c = x;
+      break;
+    }
+    case Kind::slider: {
+      auto& s = static_cast<const scene::Slider&>(n);
+      auto x = scene::Slider::create();
+      x->set_bar_image(s.bar_image());
+      x->set_thumb_images(s.thumb_image(), s.thumb_pressed_image());
+      x->set_percent(s.percent());
+      c = x;
+      break;
+    }
+  }
+  c->set_name(n.name());
+  if (n.tag()) c->set_tag(*n.tag());
+  c->set_cascade_color(n.cascade_color());
+  c->set_cascade_opacity(n.cascade_opacity());
+  c->set_position(n.position());
+  c->set_anchor(n.anchor());
+  c->set_scale(n.scale());
+  c->set_rotation_skew(n.rotation_skew());
+  c->set_flip_x(n.flip_x());
+  c->set_visible(n.visible());
+  c->set_color(n.color());
+  if (auto w = dynamic_cast<const scene::Widget*>(&n)) {
+    auto& x = static_cast<scene::Widget&>(*c);
+    x.set_keep_size(w->keep_size());
+    x.set_relative_layout(w->relative_layout());
+    x.set_touch_enabled(w->touch_enabled());
+    x.set_callback_name(w->callback_name());
+  }
+  c->set_size(n.size());
+  if (n.layout()) c->bind_layout() = *n.layout();
+  out.push_back(c);
+  for (const auto& k : n.children()) c->add_child(copy(*k, out));
+  return c;
+}
+
+void BM_LibraryCreate(benchmark::State& state) {
+  const auto& m = courtkit::layout::get_module("stu/chat/library");
+  for (auto _ : state) {
+    auto r = m.create();
+    benchmark::DoNotOptimize(r.root().get());
+  }
+  state.counters["nodes"] = static_cast<double>(m.node_count());
+}
+
+void BM_HandBuiltBaseline(benchmark::State& state) {
+  const auto source = courtkit::layout::create("stu/chat/library");
+  std::vector<scene::NodeRef> nodes;
+  for (auto _ : state) {
+    nodes.clear();
+    nodes.reserve(226);
+    auto root = copy(*source.root(), nodes);
+    benchmark::DoNotOptimize(root.get());
+  }
+  state.counters["nodes"] = static_cast<double>(nodes.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_LibraryCreate);
+BENCHMARK(BM_HandBuiltBaseline);

@@ -1,0 +1,112 @@
+// courtkit layout: output and errors of the tool.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include <simdjson.h>
+
+#include "courtkit/layout.h"
+
+namespace {
+
+struct Run {
+  int status;
+  std::string out;
+};
+
+Run run(const std::string& args) {
+  const std::string cmd = std::string(COURTKIT_CLI) + " layout " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {-1, ""};
+  std::string out;
+  std::array<char, 4096> buf;
+  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  const int st = pclose(p);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+TEST(Cli, PrintsTheLibraryAsTheLibraryDumpsIt) {
+  auto r = run("stu/chat/library --indent 0");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, courtkit::layout::to_json(courtkit::layout::create("stu/chat/library")) + "\n");
+  EXPECT_NE(r.out.find("\"nodes\":226"), std::string::npos);
+  EXPECT_NE(r.out.find("\"timelines\":{\"PositionTimeline\":6,\"ScaleTimeline\":7,"
+                       "\"RotationSkewTimeline\":8}"),
+            std::string::npos);
+  // The names with the place of the node each holds: the result's title is the twelfth
+  // template of UI; its root is the root.
+  EXPECT_NE(r.out.find("\"title\":[3,11]"), std::string::npos);
+  EXPECT_NE(r.out.find("\"root\":[]"), std::string::npos);
+
+  auto indented = run("stu/chat/library");
+  ASSERT_EQ(indented.status, 0);
+  EXPECT_NE(indented.out.find("\n  \"module\": \"stu/chat/library\",\n"), std::string::npos);
+}
+
+// The dump is valid JSON whose places lead to the nodes they name.
+TEST(Cli, DumpParsesAndItsPlacesResolve) {
+  auto r = run("stu/chat/library");
+  ASSERT_EQ(r.status, 0);
+  simdjson::dom::parser parser;
+  simdjson::dom::element doc;
+  ASSERT_EQ(parser.parse(r.out).get(doc), simdjson::SUCCESS);
+  const simdjson::dom::element tree = doc["tree"];
+  std::size_t count = 0;
+  auto walk = [&](auto& self, simdjson::dom::element n) -> void {
+    ++count;
+    for (auto c : n["children"].get_array()) self(self, c);
+  };
+  walk(walk, tree);
+  EXPECT_EQ(count, 226u);
+  EXPECT_EQ(int64_t(doc["nodes"]), 226);
+  auto at = [&](simdjson::dom::array place) {
+    simdjson::dom::element n = tree;
+    for (auto i : place) n = n["children"].at(std::size_t(int64_t(i)));
+    return n;
+  };
+  std::size_t names = 0;
+  for (auto [key, place] : doc["names"].get_object()) {
+    ++names;
+    std::string_view name = at(place.get_array())["name"];
+    if (key != "root") {
+      EXPECT_EQ(name, key);
+    }
+  }
+  EXPECT_EQ(names, 226u - 80u + 1u);
+  std::string_view title = at(doc["names"]["title"].get_array())["string"];
+  EXPECT_EQ(title, "喇叭数量：");
+  auto timelines = doc["animation"]["timelines"].get_array();
+  EXPECT_EQ(timelines.size(), 9u);
+  for (auto t : timelines) {
+    std::string_view target = at(t["target"].get_array())["name"];
+    EXPECT_TRUE(target == "img1" || target == "img2" || target == "img3");
+  }
+}
+
+TEST(Cli, Errors) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* out;
+  } cases[] = {
+      {"", 2, "usage: courtkit layout MODULE [--indent N]\n"},
+      {"stu/res/none", 1, "courtkit layout: layout: no layout module 'stu/res/none'\n"},
+      {"stu/chat/library --indent", 1, "courtkit layout: --indent needs a number\n"},
+      {"stu/chat/library --indent x", 1, "courtkit layout: --indent needs a number, got 'x'\n"},
+      {"stu/chat/library --wide", 1, "courtkit layout: unknown option '--wide'\n"},
+      {"a b", 1, "courtkit layout: one MODULE only\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.out, c.out) << c.args;
+  }
+  auto help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("  stu/chat/library\n"), std::string::npos);
+}
+
+}  // namespace
