@@ -14,3 +14,4 @@ show table skin/check/auto2/pve --id bigPve 200
 # A short captured stream of replies (a decoder test seed, less its one-byte chunking header).
 tail -c +2 fuzz/corpus/gen/replies_02 > build/release/sample_stream.bin
 show decode build/release/sample_stream.bin --chunk 7
+show layout stu/chat/library --indent 0 | cut -c1-400
