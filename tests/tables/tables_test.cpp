@@ -295,8 +295,10 @@ TEST(Tables, BattleAndAbilitySkills) {
       } else {
         ASSERT_EQ(items.size(), 1u);
         const auto n = tables::read_reward(*items[0].as_record()).count;
-        EXPECT_NE(s.get("condition").as_string().find("/" + std::to_string(*n) + ")"),
-                  std::string::npos);
+        std::string want = "/";
+        want += std::to_string(*n);
+        want += ')';
+        EXPECT_NE(s.get("condition").as_string().find(want), std::string::npos);
       }
     }
     const Array& ep = rows(c.set + "/hero", "epSkill");
