@@ -2,6 +2,8 @@
 
 include(GNUInstallDirs)
 set_property(GLOBAL PROPERTY COURTKIT_INSTALLED_TARGETS "")
+# Where the sample content is installed, under the prefix.
+set(COURTKIT_CONTENT_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/courtkit/content)
 
 function(courtkit_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
@@ -60,6 +62,9 @@ function(courtkit_add_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# Installs the libraries, the headers, the tool and the sample content, and the CMake package
+# (find_package(courtkit)): its targets, and COURTKIT_CONTENT_DIR, the installed sample content,
+# found relative to the package wherever the installation was moved.
 function(courtkit_install_package)
   get_property(targets GLOBAL PROPERTY COURTKIT_INSTALLED_TARGETS)
   install(TARGETS ${targets} courtkit EXPORT courtkitTargets
@@ -67,13 +72,19 @@ function(courtkit_install_package)
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(TARGETS courtkit_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/courtkit DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/content/ DESTINATION ${COURTKIT_CONTENT_INSTALL_DIR})
   install(EXPORT courtkitTargets NAMESPACE courtkit:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/courtkit)
   include(CMakePackageConfigHelpers)
   file(WRITE ${PROJECT_BINARY_DIR}/courtkitConfig.cmake.in
-    "@PACKAGE_INIT@\ninclude(CMakeFindDependencyMacro)\nfind_dependency(simdjson)\ninclude(\"\${CMAKE_CURRENT_LIST_DIR}/courtkitTargets.cmake\")\n")
+    "@PACKAGE_INIT@\n"
+    "include(CMakeFindDependencyMacro)\n"
+    "find_dependency(simdjson)\n"
+    "include(\"\${CMAKE_CURRENT_LIST_DIR}/courtkitTargets.cmake\")\n"
+    "set_and_check(COURTKIT_CONTENT_DIR \"@PACKAGE_COURTKIT_CONTENT_INSTALL_DIR@\")\n")
   configure_package_config_file(${PROJECT_BINARY_DIR}/courtkitConfig.cmake.in
     ${PROJECT_BINARY_DIR}/courtkitConfig.cmake
-    INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/courtkit)
+    INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/courtkit
+    PATH_VARS COURTKIT_CONTENT_INSTALL_DIR)
   write_basic_package_version_file(${PROJECT_BINARY_DIR}/courtkitConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
   install(FILES ${PROJECT_BINARY_DIR}/courtkitConfig.cmake ${PROJECT_BINARY_DIR}/courtkitConfigVersion.cmake

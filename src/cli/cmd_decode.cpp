@@ -1,10 +1,14 @@
-// courtkit decode: a captured server byte stream as one JSON line per announced frame.
+// courtkit decode: a server byte stream as one JSON line per announced frame, read and decoded
+// block by block as it arrives.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,29 +21,26 @@ namespace courtkit::cli {
 
 namespace {
 
-constexpr const char* kDecodeUsage =
-    "usage: courtkit decode FILE|- [--chunk N] [--max-frame BYTES]\n"
-    "\n"
-    "Decodes a server byte stream (FILE, or standard input for -) and prints one JSON line per\n"
-    "announced frame, in stream order: {\"mod\": ModId, \"act\": ActionId, \"record\": {...}}.\n"
-    "A frame that is not decoded prints an empty record. Faults of the stream go to standard\n"
-    "error, and the exit status is 1 if there was one.\n"
-    "\n"
-    "options:\n"
-    "  --chunk N          feed the bytes to the decoder in chunks of N bytes (default: whole)\n"
-    "  --max-frame BYTES  the largest frame accepted, length field included (default 16777216)\n";
+// What one read takes from the input at most. Memory stays within the frame bound (the bytes the
+// decoder holds of an incomplete frame) plus this block, whatever the input's size.
+constexpr std::size_t kBlock = 256u << 10;
 
-std::size_t parse_size(const std::string& opt, const std::string& v) {
-  std::size_t used = 0;
-  unsigned long long n = 0;
-  try {
-    n = std::stoull(v, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != v.size() || v.empty() || v[0] == '-' || n == 0)
-    throw error(opt + " needs a positive whole number, not '" + v + "'");
-  return static_cast<std::size_t>(n);
+constexpr std::string_view kWords[] = {"FILE"};
+constexpr Option kOptions[] = {{"--chunk", 1}, {"--max-frame", 1}};
+
+std::string help() {
+  return "Decodes a server byte stream (FILE, or standard input for -) and prints one JSON line per\n"
+         "announced frame, in stream order: {\"mod\": ModId, \"act\": ActionId, \"record\": {...}}.\n"
+         "The input is decoded as it arrives and each line is printed as soon as its frame is\n"
+         "whole. A frame that is not decoded prints an empty record. Faults of the stream go to\n"
+         "standard error and make the exit status 1: a malformed frame is skipped and decoding\n"
+         "goes on; a bad frame length stops it (the rest cannot be framed); a stream that ends\n"
+         "inside a frame has lost that frame.\n"
+         "\n"
+         "options:\n"
+         "  --chunk N          hand the decoder at most N bytes at a time (the output is the same)\n"
+         "  --max-frame BYTES  the largest frame accepted, length field included (default " +
+         std::to_string(gen::kDefaultMaxFrame) + ")\n";
 }
 
 class Printer : public gen::ActionCallBack {
@@ -54,77 +55,94 @@ class Printer : public gen::ActionCallBack {
     line_ += ",\"record\":";
     json::write(line_, quil::Value(Result));
     line_ += "}\n";
-    std::fwrite(line_.data(), 1, line_.size(), stdout);
+    write_out(line_);
   }
 
  private:
   std::string line_;
 };
 
-}  // namespace
+// The input: a file, or standard input for "-".
+class Input {
+ public:
+  explicit Input(const std::string& file)
+      : name_(file == "-" ? "standard input" : file),
+        quoted_(file == "-" ? name_ : "'" + file + "'") {
+    if (file == "-") return;
+    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw error("cannot open '" + file + "': " + std::strerror(errno));
+    owned_ = true;
+  }
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+  ~Input() {
+    if (owned_) ::close(fd_);
+  }
 
-int cmd_decode(const Args& args) {
-  std::string file;
-  std::size_t chunk = 0;
-  std::size_t max_frame = gen::kDefaultMaxFrame;
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    const std::string& a = args[k];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kDecodeUsage, stdout);
-      return 0;
+  // Reads what is there, up to `buf.size()` bytes; 0 at the end of the input.
+  std::size_t read(std::vector<std::uint8_t>& buf) {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf.data(), buf.size());
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) throw error("cannot read " + quoted_ + ": " + std::strerror(errno));
     }
-    if (a == "--chunk" || a == "--max-frame") {
-      if (k + 1 == args.size()) throw error(a + " needs a value");
-      (a == "--chunk" ? chunk : max_frame) = parse_size(a, args[++k]);
-    } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "courtkit decode: unknown option '%s'\n\n%s", a.c_str(), kDecodeUsage);
-      return 2;
-    } else if (file.empty()) {
-      file = a;
-    } else {
-      std::fprintf(stderr, "courtkit decode: more than one input\n\n%s", kDecodeUsage);
-      return 2;
-    }
   }
-  if (file.empty()) {
-    std::fputs(kDecodeUsage, stderr);
-    return 2;
-  }
+  const std::string& name() const noexcept { return name_; }
 
-  std::vector<std::uint8_t> bytes;
-  if (file == "-") {
-    std::cin >> std::noskipws;
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw error("cannot open '" + file + "'");
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+ private:
+  std::string name_;    // in the messages of faults
+  std::string quoted_;  // in those of reading
+  int fd_ = 0;
+  bool owned_ = false;
+};
 
+int run_decode(const Line& line) {
+  constexpr auto kMost = std::numeric_limits<std::int64_t>::max();
+  const auto* chunk_opt = line.values("--chunk");
+  const std::size_t chunk =
+      chunk_opt ? static_cast<std::size_t>(whole("--chunk", (*chunk_opt)[0], 1, kMost)) : kBlock;
+  const auto* bound_opt = line.values("--max-frame");
+  const std::size_t max_frame =
+      bound_opt ? static_cast<std::size_t>(whole("--max-frame", (*bound_opt)[0], 12, kMost))
+                : gen::kDefaultMaxFrame;
+
+  Input in(line.words()[0]);
   gen::set_log_sink(nullptr);  // the constructor's log line is not part of the output
   gen::UserData store;
   Printer printer;
   gen::GameAction action(store, printer);
   action.set_max_frame(max_frame);
-  bool faulty = false;
+  bool faulty = false, out_of_frame = false;
   action.set_error_hook([&](const gen::Fault& f) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "courtkit decode: %s: %s\n", file.c_str(), f.message.c_str());
+    report(in.name() + ": " + f.message);
     faulty = true;
+    if (f.kind == gen::FaultKind::bad_length) out_of_frame = true;
   });
 
   gen::GameAction::reset_buffer();
-  const std::span<const std::uint8_t> all(bytes);
-  if (chunk == 0) chunk = all.size() ? all.size() : 1;
-  for (std::size_t at = 0; at < all.size(); at += chunk)
-    action.parsePackets(all.subspan(at, std::min(chunk, all.size() - at)));
-  std::fflush(stdout);
-  if (const std::size_t held = gen::GameAction::held_bytes()) {
-    std::fprintf(stderr,
-                 "courtkit decode: %s: warning: the stream ends inside a frame (%zu bytes held)\n",
-                 file.c_str(), held);
+  std::vector<std::uint8_t> block(kBlock);
+  while (!out_of_frame) {
+    const std::size_t got = in.read(block);
+    if (got == 0) {
+      if (const std::size_t held = gen::GameAction::held_bytes()) {
+        report(in.name() + ": the stream ends inside a frame: its " + std::to_string(held) +
+               " bytes that arrived are lost");
+        faulty = true;
+      }
+      break;
+    }
+    const std::span<const std::uint8_t> bytes(block.data(), got);
+    for (std::size_t at = 0; at < got && !out_of_frame; at += chunk)
+      action.parsePackets(bytes.subspan(at, std::min(chunk, got - at)));
+    flush_out();  // the lines of this block, before waiting for the next
   }
+  gen::GameAction::reset_buffer();
   return faulty ? 1 : 0;
 }
+
+}  // namespace
+
+const Command kDecode{"decode", "FILE|- [--chunk N] [--max-frame BYTES]", kWords, kOptions, help,
+                      run_decode};
 
 }  // namespace courtkit::cli

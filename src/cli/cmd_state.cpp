@@ -10,18 +10,16 @@ namespace courtkit::cli {
 
 namespace {
 
-constexpr const char* kStateUsage =
-    "usage: courtkit state sc|cs [--stats] [--indent N]\n"
-    "\n"
-    "Prints a fresh state tree as JSON: sc the server-to-client tree, cs the client-to-server\n"
-    "request tree.\n"
-    "\n"
-    "  --stats     print what one build makes instead of the tree\n"
-    "  --indent N  indent nested members by N spaces (default 2; -1: all on one line)\n";
+constexpr std::string_view kWords[] = {"TREE"};
+constexpr Option kOptions[] = {{"--stats", 0}, {"--indent", 1}};
 
-int usage_error(const std::string& msg) {
-  std::fprintf(stderr, "courtkit state: %s\n\n%s", msg.c_str(), kStateUsage);
-  return 2;
+std::string help() {
+  return "Prints a fresh state tree as JSON: sc the server-to-client tree, cs the client-to-server\n"
+         "request tree.\n"
+         "\n"
+         "options:\n"
+         "  --stats     print what one build makes instead of the tree\n"
+         "  --indent N  indent by N spaces a level, 0 to 16 (default 2); 0: all on one line\n";
 }
 
 // The --stats object: flat members, counts as JSON numbers, in a fixed order.
@@ -69,36 +67,12 @@ std::string stats_json(std::string_view tree, const orvan::BuildStats& st, int i
   return out;
 }
 
-}  // namespace
-
-int cmd_state(const Args& args) {
-  std::string tree;
-  bool stats = false;
-  int indent = 2;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kStateUsage, stdout);
-      return 0;
-    }
-    if (a == "--stats") {
-      stats = true;
-    } else if (a == "--indent") {
-      if (i + 1 >= args.size()) return usage_error("--indent needs a number");
-      const std::string& v = args[++i];
-      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), indent);
-      if (ec != std::errc() || p != v.data() + v.size() || indent < -1 || indent > 16)
-        return usage_error("--indent takes a number from -1 to 16, not '" + v + "'");
-    } else if ((a == "sc" || a == "cs") && tree.empty()) {
-      tree = a;
-    } else {
-      return usage_error("unexpected argument '" + a + "'");
-    }
-  }
-  if (tree.empty()) return usage_error("name the tree: sc or cs");
-
+int run_state(const Line& line) {
+  const std::string& tree = line.words()[0];
+  if (tree != "sc" && tree != "cs") throw usage_error("TREE is sc or cs, not '" + tree + "'");
+  const int indent = cli::indent(line, 2);
   std::string out;
-  if (stats) {
+  if (line.has("--stats")) {
     out = stats_json(
         tree, orvan::stats_of_build(orvan::get_maker(tree == "sc" ? "SCT_SC" : "CST_CS")), indent);
   } else {
@@ -106,11 +80,12 @@ int cmd_state(const Args& args) {
     json::write(out, root, {json::Style::tagged, indent});
   }
   out.push_back('\n');
-  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-    std::fputs("courtkit state: cannot write the output\n", stderr);
-    return 1;
-  }
+  write_out(out);
   return 0;
 }
+
+}  // namespace
+
+const Command kState{"state", "sc|cs [--stats] [--indent N]", kWords, kOptions, help, run_state};
 
 }  // namespace courtkit::cli

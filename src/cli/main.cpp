@@ -1,43 +1,46 @@
 #include <cstdio>
-#include <cstring>
-#include <exception>
+#include <string>
 
 #include "commands.h"
-#include "courtkit/error.h"
 
 namespace {
+
+using courtkit::cli::Command;
+
+const Command* const kCommands[] = {&courtkit::cli::kState, &courtkit::cli::kTable,
+                                    &courtkit::cli::kDecode, &courtkit::cli::kLayout};
 
 constexpr const char* kUsage =
     "usage: courtkit <command> [options]\n"
     "\n"
     "commands:\n"
-    "  state sc|cs [--stats]     a fresh state tree as JSON, or what one build makes\n"
-    "  table MODULE [options]    a design table module's root as JSON\n"
-    "  decode FILE|- [--chunk N] [--max-frame BYTES]\n"
-    "                            decode a server byte stream, one JSON line per frame\n"
-    "  layout MODULE             a built layout tree and its result names as JSON\n"
+    "  state sc|cs [--stats] [--indent N]\n"
+    "                            a fresh state tree as JSON, or what one build makes\n"
+    "  table MODULE [options]    a design table module's root as JSON, or one row\n"
+    "  decode FILE|- [options]   decode a server byte stream, one JSON line per frame\n"
+    "  layout MODULE [--indent N]\n"
+    "                            a built layout tree and its result names as JSON\n"
     "\n"
-    "`courtkit <command> --help` tells a command's options.\n";
+    "`courtkit <command> --help` tells a command's options. Exit status: 0 done, 1 a fault of\n"
+    "the data or of the output, 2 a usage error.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace courtkit::cli;
-  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-    std::fputs(kUsage, argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+  const std::string cmd = argc < 2 ? "" : argv[1];
+  if (cmd == "--help" || cmd == "-h") {
+    std::fputs(kUsage, stdout);
+    if (std::fflush(stdout) != 0) {
+      std::perror("courtkit: cannot write the output");
+      return 1;
+    }
+    return 0;
   }
-  const std::string cmd = argv[1];
-  Args args(argv + 2, argv + argc);
-  try {
-    if (cmd == "state") return cmd_state(args);
-    if (cmd == "table") return cmd_table(args);
-    if (cmd == "decode") return cmd_decode(args);
-    if (cmd == "layout") return cmd_layout(args);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "courtkit %s: %s\n", cmd.c_str(), e.what());
-    return 1;
-  }
-  std::fprintf(stderr, "courtkit: unknown command '%s'\n\n%s", cmd.c_str(), kUsage);
+  for (const Command* c : kCommands)
+    if (c->name == cmd) return courtkit::cli::run(*c, courtkit::cli::Args(argv + 2, argv + argc));
+  if (cmd.empty())
+    std::fprintf(stderr, "courtkit: which command?\n\n%s", kUsage);
+  else
+    std::fprintf(stderr, "courtkit: unknown command '%s'\n\n%s", cmd.c_str(), kUsage);
   return 2;
 }

@@ -126,6 +126,7 @@ void configure(scene::Node& n, const PlanNode& p) {
 }  // namespace
 
 Result Module::create(const Provider& provider) const {
+  if (!plan_) throw error("a layout Module made by default holds no layout to build");
   const Plan& plan = *plan_;
   Result r;
   r.plan_ = plan_;
@@ -165,14 +166,23 @@ Result Module::create(const Provider& provider) const {
   return r;
 }
 
-const std::string& Module::name() const noexcept { return plan_->module; }
-const std::string& Module::file_name() const noexcept { return plan_->file_name; }
-std::size_t Module::node_count() const noexcept { return plan_->nodes.size(); }
+// A Module or Result made by default holds no plan: empty names, no node.
+namespace {
+const std::string kNoName;
+}
+
+const std::string& Module::name() const noexcept { return plan_ ? plan_->module : kNoName; }
+const std::string& Module::file_name() const noexcept {
+  return plan_ ? plan_->file_name : kNoName;
+}
+std::size_t Module::node_count() const noexcept { return plan_ ? plan_->nodes.size() : 0; }
 
 // ---- Result ----
 
-const std::string& Result::module() const noexcept { return plan_->module; }
-const std::string& Result::file_name() const noexcept { return plan_->file_name; }
+const std::string& Result::module() const noexcept { return plan_ ? plan_->module : kNoName; }
+const std::string& Result::file_name() const noexcept {
+  return plan_ ? plan_->file_name : kNoName;
+}
 
 scene::KeyframeTimelineRef Result::timeline(std::string_view key) const {
   if (key == "PositionTimeline") return timelines_[0];
@@ -182,12 +192,12 @@ scene::KeyframeTimelineRef Result::timeline(std::string_view key) const {
 }
 
 scene::NodeRef Result::find(std::string_view name) const {
-  if (name == "root") return root_;
+  if (name == "root" || !plan_) return name == "root" ? root_ : nullptr;
   auto it = plan_->slot_of.find(name);
   return it == plan_->slot_of.end() ? nullptr : slots_[it->second];
 }
 
-std::string Result::owner() const { return "layout " + plan_->module; }
+std::string Result::owner() const { return "layout " + module(); }
 
 // ---- Extension ----
 

@@ -65,8 +65,8 @@ struct Loc {
 };
 
 [[noreturn]] void fail(const Loc& at, const std::string& what) {
-  throw error(std::string(at.file) + ":" + std::to_string(at.line) + ":" + std::to_string(at.col) +
-              ": " + what);
+  throw error_at(at.file, static_cast<std::size_t>(at.line), static_cast<std::size_t>(at.col),
+                 what);
 }
 
 struct Token {

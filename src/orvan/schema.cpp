@@ -41,8 +41,7 @@ class Lexer {
     fail_at(at.line, at.col, msg);
   }
   [[noreturn]] void fail_at(int line, int col, const std::string& msg) const {
-    throw error(std::string(file_) + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " +
-                msg);
+    throw error_at(file_, static_cast<std::size_t>(line), static_cast<std::size_t>(col), msg);
   }
   std::string_view file() const { return file_; }
 
@@ -122,7 +121,7 @@ struct Where {
   int line = 0;
   int col = 0;
   std::string str() const {
-    return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(col);
+    return text_place(file, static_cast<std::size_t>(line), static_cast<std::size_t>(col));
   }
 };
 

@@ -1,19 +1,20 @@
 // Loading a table module: one walk of its JSON file, checked against the module's form in
 // schema.cpp, building the root's row arrays and then its id indexes.
 
+#include <fcntl.h>
 #include <simdjson.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "courtkit/tables.h"
 #include "schema.h"
-
-#ifndef COURTKIT_DEFAULT_CONTENT
-#error "COURTKIT_DEFAULT_CONTENT must name the repository's content folder"
-#endif
 
 namespace courtkit::tables {
 
@@ -105,24 +106,20 @@ constexpr struct {
 
 class Loader {
  public:
-  Loader(std::string module, std::filesystem::path file)
-      : module_(std::move(module)), file_(std::move(file)), path_(file_.string()) {
+  Loader(std::string module, std::filesystem::path content_dir, std::filesystem::path file)
+      : module_(std::move(module)),
+        content_dir_(std::move(content_dir)),
+        file_(std::move(file)),
+        path_(file_.string()) {
     for (auto f : kEntryFields) entry_names_.emplace_back(f);
     jump_names_ = {Name("type"), Name("val")};
   }
 
   RecordRef run(const ModuleDef& def) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file_, ec))
-      throw error(path_ + ": cannot read table module " + module_ + ": no such file");
-    if (auto err = simdjson::padded_string::load(path_).get(json_))
-      throw error(path_ + ": cannot read table module " + module_ + ": " +
-                  simdjson::error_message(err));
+    read_file();
+    check_text();
     od::object root_obj;
-    if (auto err = parser_.iterate(json_).get(doc_)) {
-      at_ = nullptr;  // the first pass over the text failed: there is no document to ask
-      fail(std::string("malformed JSON: ") + simdjson::error_message(err));
-    }
+    if (auto err = parser_.iterate(json_).get(doc_)) malformed(err, true);
     at_ = json_.data();
     if (auto err = doc_.get_object().get(root_obj)) {
       if (err == simdjson::INCORRECT_TYPE) fail("the file must hold one record of tables");
@@ -178,18 +175,32 @@ class Loader {
   // A field's key, from its opening quote.
   static const char* key_location(od::field& f) { return f.key().raw() - 1; }
 
-  [[noreturn]] void fail(const std::string& what) const {
+  struct LineCol {
     std::size_t line = 1, col = 1;
-    for (const char* p = json_.data(); at_ && p < at_; ++p) {
+  };
+  LineCol line_col(const char* at) const {
+    LineCol lc;
+    for (const char* p = json_.data(); p < at; ++p) {
       if (*p == '\n') {
-        ++line;
-        col = 1;
+        ++lc.line;
+        lc.col = 1;
       } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
-        ++col;  // columns count characters, not the bytes of a UTF-8 sequence
+        ++lc.col;  // columns count characters, not the bytes of a UTF-8 sequence
       }
     }
+    return lc;
+  }
+  std::string place_of(const char* at) const {
+    const LineCol lc = line_col(at);
+    return std::to_string(lc.line) + ":" + std::to_string(lc.col);
+  }
+
+  [[noreturn]] void fail(const std::string& what) const {
     std::string msg = path_ + ": ";
-    if (at_) msg = path_ + ":" + std::to_string(line) + ":" + std::to_string(col) + ": ";
+    if (at_) {
+      const LineCol lc = line_col(at_);
+      msg = text_place(path_, lc.line, lc.col) + ": ";
+    }
     if (!table_.empty()) {
       msg += "table '" + std::string(table_) + "'";
       if (row_ >= 0) msg += " row " + std::to_string(row_);
@@ -199,9 +210,179 @@ class Loader {
     throw error(msg + what);
   }
 
-  [[noreturn]] void malformed(simdjson::error_code err) {
-    at_ = location();
+  // A fault of the whole text, at a place found by looking at the text.
+  [[noreturn]] void fail_at(const char* at, const std::string& what) {
+    table_ = {};
+    at_ = at;
+    fail(what);
+  }
+
+  [[noreturn]] void malformed(simdjson::error_code err, bool whole_text = false) {
+    const std::string_view text(json_.data(), json_.size());
+    switch (err) {
+      case simdjson::UTF8_ERROR:
+        if (const char* bad = first_bad_utf8(text))
+          fail_at(bad, "invalid UTF-8 (byte " + hex(*bad) + "): table files are UTF-8 text");
+        break;
+      case simdjson::UNCLOSED_STRING:
+      case simdjson::UNESCAPED_CHARS:
+      case simdjson::INCOMPLETE_ARRAY_OR_OBJECT: {
+        const Structure st = structure(text);
+        if (st.control)
+          fail_at(st.control, "a control character (byte " + hex(*st.control) +
+                                  ") inside a text: write it as an escape such as \\n");
+        if (st.open_text)
+          fail_at(st.open_text, st.line_break
+                                    ? "this text is not closed on its line (a closing '\"' is "
+                                      "missing; a line break inside a text is written \\n)"
+                                    : "the file ends inside this text (a closing '\"' is missing, "
+                                      "or the file is cut short)");
+        if (!st.open.empty()) {
+          const char* opener = st.open.back();
+          fail_at(text.data() + text.size(),
+                  "the file ends inside the " + std::string(*opener == '{' ? "record" : "list") +
+                      " opened at " + place_of(opener) + ": a closing '" +
+                      (*opener == '{' ? "}" : "]") + "' is missing, or the file is cut short");
+        }
+        break;
+      }
+      case simdjson::EMPTY:
+        fail_at(text.data(), "the file holds no JSON, only blanks");
+      default:
+        break;
+    }
+    if (whole_text) at_ = nullptr;  // the first pass over the text failed: no place to ask
+    else at_ = location();
     fail(std::string("malformed JSON: ") + simdjson::error_message(err));
+  }
+
+  // ---- the file and its text ----
+
+  void read_file() {
+    const std::string head = path_ + ": cannot read table module " + module_ + ": ";
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      const int e = errno;
+      std::error_code ec;
+      if (e == ENOENT && !std::filesystem::is_directory(content_dir_, ec))
+        throw error(head + "no such file (there is no content folder '" + content_dir_.string() +
+                    "')");
+      throw error(head + open_failure(e));
+    }
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw error(head + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) throw error(head + "it is a folder, not a file");
+    if (S_ISFIFO(st.st_mode)) throw error(head + "it is a FIFO, not a file");
+    if (!S_ISREG(st.st_mode)) throw error(head + "it is not a regular file");
+    std::size_t size = static_cast<std::size_t>(st.st_size), got = 0;
+    json_ = simdjson::padded_string(size);
+    if (size && !json_.data()) throw error(head + "not enough memory");
+    while (got < size) {
+      const ssize_t n = ::read(fd, json_.data() + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw error(head + std::strerror(errno));
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (got < size) json_ = simdjson::padded_string(json_.data(), got);  // it shrank meanwhile
+  }
+
+  static std::string open_failure(int e) {
+    switch (e) {
+      case ENOENT:
+        return "no such file";
+      case EACCES:
+        return "permission denied (the file, or a folder on its path, may not be read)";
+      case ELOOP:
+        return "a loop of symbolic links";
+      case ENOTDIR:
+        return "a part of its path is not a folder";
+      default:
+        return std::strerror(e);
+    }
+  }
+
+  // What a JSON parser would misreport: a byte-order mark, UTF-16, a NUL.
+  void check_text() {
+    const std::string_view text(json_.data(), json_.size());
+    if (text.empty()) fail_at(text.data(), "the file is empty");
+    if (text.starts_with("\xEF\xBB\xBF"))
+      fail_at(text.data(), "the file starts with a byte-order mark: table files are UTF-8 "
+                           "without one");
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+      fail_at(text.data(), "the file is UTF-16 (it starts with a UTF-16 byte-order mark): table "
+                           "files are UTF-8");
+    const auto nul = text.find('\0');
+    if (nul == std::string_view::npos) return;
+    if (nul < 2 && text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0'))
+      fail_at(text.data(), "the file is UTF-16 (every other byte is a NUL): table files are UTF-8");
+    fail_at(text.data() + nul, "a NUL byte: table files are text and hold none");
+  }
+
+  // The start of the first sequence that is not UTF-8, found with simdjson's checker by halving:
+  // a prefix that ends before a sequence is valid up to the first bad sequence, and invalid from
+  // just after it on.
+  static const char* first_bad_utf8(std::string_view text) {
+    if (simdjson::validate_utf8(text.data(), text.size())) return nullptr;
+    auto starts_sequence = [&](std::size_t i) {
+      return i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    };
+    std::size_t lo = 0, hi = text.size();  // the prefix of lo bytes is valid, that of hi is not
+    for (;;) {
+      std::size_t mid = lo + (hi - lo) / 2;
+      while (mid < hi && !starts_sequence(mid)) ++mid;
+      if (mid == hi) {
+        mid = lo + (hi - lo) / 2;
+        while (mid > lo && !starts_sequence(mid)) --mid;
+      }
+      if (mid == lo) return text.data() + lo;  // [lo, hi) is the one bad sequence
+      (simdjson::validate_utf8(text.data(), mid) ? lo : hi) = mid;
+    }
+  }
+
+  // The texts and brackets of a text that did not parse.
+  struct Structure {
+    const char* control = nullptr;    // the first control character inside a text
+    const char* open_text = nullptr;  // the opening quote of a text not closed
+    bool line_break = false;          // ... before the end of its line, not of the file
+    std::vector<const char*> open;    // the brackets not closed at the end
+  };
+  static Structure structure(std::string_view text) {
+    Structure st;
+    const char* text_start = nullptr;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (text_start) {
+        if (c == '\\') {
+          ++i;
+        } else if (c == '"') {
+          text_start = nullptr;
+        } else if (static_cast<unsigned char>(c) < 0x20 && !st.control && c != '\n') {
+          st.control = text.data() + i;
+        } else if (c == '\n' && !st.control) {
+          // A text never holds a line break: one that does was not closed on its line.
+          st.open_text = text_start;
+          st.line_break = true;
+          return st;
+        }
+        continue;
+      }
+      if (c == '"') text_start = text.data() + i;
+      if (c == '{' || c == '[') st.open.push_back(text.data() + i);
+      if ((c == '}' || c == ']') && !st.open.empty()) st.open.pop_back();
+    }
+    st.open_text = text_start;
+    return st;
+  }
+
+  static std::string hex(char c) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const auto u = static_cast<unsigned char>(c);
+    return std::string("0x") + digits[u >> 4] + digits[u & 15];
   }
 
   template <class T>
@@ -225,10 +406,16 @@ class Loader {
     std::int64_t out = 0;
     if (!v.get_int64().get(out)) return out;
     if (type_of(v) != od::json_type::number) wrong_kind("a whole number", v);
-    const od::number_type nt = get(v.get_number_type());
     at_ = location();
-    if (nt == od::number_type::unsigned_integer) fail("whole number out of the 64-bit range");
-    if (nt == od::number_type::floating_point_number)
+    // The number's own text tells why: a fraction, an exponent, or digits beyond 64 bits.
+    std::string_view token = v.raw_json_token();
+    token = token.substr(0, token.find_last_not_of(" \t\r\n") + 1);
+    const std::string_view digits = token.substr(token.starts_with('-') ? 1 : 0);
+    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)
+      fail("whole number out of the 64-bit range");
+    if (token.find_first_of("eE") != std::string_view::npos)
+      fail("expected a whole number, found a number with an exponent");
+    if (token.find('.') != std::string_view::npos)
       fail("expected a whole number, found a fraction");
     malformed(v.get_int64().error());
   }
@@ -475,6 +662,7 @@ class Loader {
   }
 
   std::string module_;
+  std::filesystem::path content_dir_;
   std::filesystem::path file_;
   std::string path_;
   simdjson::padded_string json_;
@@ -497,7 +685,7 @@ std::span<const std::string_view> modules() { return detail::module_names(); }
 
 std::filesystem::path default_content_dir() {
   if (const char* env = std::getenv("COURTKIT_CONTENT"); env && *env) return env;
-  return COURTKIT_DEFAULT_CONTENT;
+  throw error("no content folder: name one, or set COURTKIT_CONTENT to one");
 }
 
 std::filesystem::path module_file(std::string_view module,
@@ -508,7 +696,8 @@ std::filesystem::path module_file(std::string_view module,
 
 RecordRef load(std::string_view module, const std::filesystem::path& content_dir) {
   const Resolved r = resolve(module);
-  Loader loader(std::string(module), content_dir / r.folder / (std::string(r.def->name) + ".json"));
+  Loader loader(std::string(module), content_dir,
+                content_dir / r.folder / (std::string(r.def->name) + ".json"));
   return loader.run(*r.def);
 }
 

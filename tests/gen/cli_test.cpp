@@ -1,4 +1,10 @@
-// courtkit decode on a captured stream.
+// courtkit decode on a captured stream, on a file and through a pipe.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +21,13 @@ struct Result {
   std::string out, err;
 };
 
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 Result run_cli(const std::string& args, const std::string& tag) {
   const auto dir = std::filesystem::temp_directory_path();
   const auto out = dir / ("courtkit_decode_" + tag + ".out");
@@ -22,12 +35,6 @@ Result run_cli(const std::string& args, const std::string& tag) {
   const std::string cmd =
       std::string(COURTKIT_CLI) + " decode " + args + " >" + out.string() + " 2>" + err.string();
   const int rc = std::system(cmd.c_str());
-  auto slurp = [](const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
   Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
   std::filesystem::remove(out);
   std::filesystem::remove(err);
@@ -40,6 +47,78 @@ std::string write_stream(const Bytes& b, const std::string& tag) {
       .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   return p.string();
 }
+
+// player.get_server_time: timestamp:i
+Bytes time_frame(std::int32_t t) { return frame(0, 10, Body().i(t)); }
+std::string time_line(std::int32_t t) {
+  return "{\"mod\":0,\"act\":10,\"record\":{\"timestamp\":" + std::to_string(t) + "}}\n";
+}
+
+// The tool reading standard input from a pipe that the test writes, its output read back
+// through another pipe as it comes.
+class Piped {
+ public:
+  Piped() {
+    ::signal(SIGPIPE, SIG_IGN);  // a write after the tool quit fails instead
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      for (int fd : {in[0], in[1], out[0], out[1], null}) ::close(fd);
+      ::execl(COURTKIT_CLI, COURTKIT_CLI, "decode", "-", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    to_ = in[1];
+    from_ = out[0];
+  }
+  ~Piped() {
+    close_input();
+    ::close(from_);
+    if (pid_ > 0) wait();
+  }
+
+  // Writes all of `b`; false if the tool stopped reading.
+  bool write(const Bytes& b) {
+    for (std::size_t at = 0; at < b.size();) {
+      const ssize_t n = ::write(to_, b.data() + at, b.size() - at);
+      if (n <= 0) return false;
+      at += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  void close_input() {
+    if (to_ >= 0) ::close(to_);
+    to_ = -1;
+  }
+  // What the tool prints within `ms` milliseconds, up to the first `want` bytes.
+  std::string read(std::size_t want, int ms) {
+    std::string got;
+    pollfd p{from_, POLLIN, 0};
+    while (got.size() < want && ::poll(&p, 1, ms) == 1) {
+      char buf[4096];
+      const ssize_t n = ::read(from_, buf, std::min(sizeof buf, want - got.size()));
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  int wait() {
+    int st = 0;
+    ::waitpid(pid_, &st, 0);
+    pid_ = -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_ = -1, from_ = -1;
+};
 
 TEST(DecodeCommand, PrintsOneLinePerFrameInEveryChunking) {
   const Bytes stream =
@@ -72,8 +151,10 @@ TEST(DecodeCommand, FaultsGoToStandardErrorWithAFailingStatus) {
   EXPECT_EQ(r.out,
             "{\"mod\":0,\"act\":10,\"record\":{}}\n"
             "{\"mod\":0,\"act\":10,\"record\":{\"timestamp\":6}}\n");
-  EXPECT_NE(r.err.find("frame 0.10 (player.get_server_time), byte 12, field `timestamp`"),
-            std::string::npos)
+  EXPECT_EQ(r.err.rfind("courtkit decode: " + file + ": frame 0.10 (player.get_server_time), byte "
+                        "12, field `timestamp`",
+                        0),
+            0u)
       << r.err;
 
   const Result bound = run_cli(file + " --max-frame 12", "bound");
@@ -83,6 +164,64 @@ TEST(DecodeCommand, FaultsGoToStandardErrorWithAFailingStatus) {
   std::filesystem::remove(file);
 }
 
+// A bad length puts the stream out of frame: decoding stops there, however the bytes arrive.
+// A stream that ends inside a frame has lost it: that is a fault too.
+TEST(DecodeCommand, TheOutputDoesNotDependOnTheChunking) {
+  struct Case {
+    const char* name;
+    Bytes stream;
+    std::string out;
+    std::string err;  // a part of the message
+  };
+  const Case cases[] = {
+      {"a bad length stops the decoding",
+       cat({time_frame(1), time_frame(2), raw_frame(3, 0, 10), time_frame(3), time_frame(4)}),
+       time_line(1) + time_line(2), "frame length 3 is below 8"},
+      {"the stream ends inside a frame",
+       cat({time_frame(1), time_frame(2), {0, 0, 0, 12, 0, 0}}), time_line(1) + time_line(2),
+       "the stream ends inside a frame: its 6 bytes that arrived are lost"},
+      {"a corrupted length swallows the rest",
+       cat({time_frame(1), raw_frame(1000, 0, 10, Body().i(2)), time_frame(3)}), time_line(1),
+       "the stream ends inside a frame: its 32 bytes that arrived are lost"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = write_stream(c.stream, "chunking");
+    for (const std::string opt : {"", " --chunk 12", " --chunk 1", " --chunk 7"}) {
+      SCOPED_TRACE(std::string(c.name) + opt);
+      const Result r = run_cli(file + opt, "chunking");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    std::filesystem::remove(file);
+  }
+}
+
+// Each frame is printed when it is whole, while the input goes on.
+TEST(DecodeCommand, PrintsEachFrameAsItArrives) {
+  Piped tool;
+  ASSERT_TRUE(tool.write(time_frame(1)));
+  EXPECT_EQ(tool.read(time_line(1).size(), 20000), time_line(1));
+  const Bytes two = time_frame(2);
+  ASSERT_TRUE(tool.write(Bytes(two.begin(), two.begin() + 5)));
+  ASSERT_TRUE(tool.write(Bytes(two.begin() + 5, two.end())));
+  EXPECT_EQ(tool.read(time_line(2).size(), 20000), time_line(2));
+  tool.close_input();
+  EXPECT_EQ(tool.read(1, 20000), "");
+  EXPECT_EQ(tool.wait(), 0);
+}
+
+// An endless input that is out of frame from its first byte: the tool reports it and quits, and
+// does not read on.
+TEST(DecodeCommand, StopsAtTheFirstFatalFault) {
+  Piped tool;
+  const Bytes zeros(1 << 20, 0);
+  std::size_t written = 0;
+  while (written < (std::size_t{256} << 20) && tool.write(zeros)) written += zeros.size();
+  EXPECT_LT(written, std::size_t{256} << 20) << "the tool read on after the fault";
+  EXPECT_EQ(tool.wait(), 1);
+}
+
 TEST(DecodeCommand, UsageAndBadArguments) {
   const Result help = run_cli("--help", "help");
   EXPECT_EQ(help.status, 0);
@@ -90,11 +229,17 @@ TEST(DecodeCommand, UsageAndBadArguments) {
   EXPECT_EQ(run_cli("", "none").status, 2);
   EXPECT_EQ(run_cli("x --bogus", "bogus").status, 2);
   const Result chunk = run_cli("x --chunk 0", "chunk");
-  EXPECT_EQ(chunk.status, 1);
-  EXPECT_NE(chunk.err.find("--chunk needs a positive whole number"), std::string::npos);
+  EXPECT_EQ(chunk.status, 2);
+  EXPECT_EQ(chunk.err.rfind("courtkit decode: --chunk takes a whole number from 1 to ", 0), 0u)
+      << chunk.err;
+  EXPECT_NE(chunk.err.find("\nusage: courtkit decode FILE|-"), std::string::npos) << chunk.err;
   const Result missing = run_cli("/nonexistent/stream.bin", "missing");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("cannot open '/nonexistent/stream.bin'"), std::string::npos);
+  EXPECT_EQ(missing.err,
+            "courtkit decode: cannot open '/nonexistent/stream.bin': No such file or directory\n");
+  const Result folder = run_cli("/", "folder");
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "courtkit decode: cannot read '/': Is a directory\n");
 }
 
 }  // namespace

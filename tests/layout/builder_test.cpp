@@ -119,8 +119,24 @@ TEST(Result, LookupsQuietAndLoud) {
   EXPECT_EQ(message([&] { r.get_path("UI/top[2]"); }),
             "layout stu/chat/library: no node at 'UI/top[2]'");
   EXPECT_EQ(message([] { layout::create("stu/res/none"); }),
-            "layout: no layout module 'stu/res/none'");
+            "no layout module 'stu/res/none'");
   EXPECT_EQ(r.timeline("animation"), nullptr);
+}
+
+// A Module or Result made by default holds nothing, and says so instead of crashing.
+TEST(Result, MadeByDefaultIsEmptyAndSafe) {
+  const layout::Module m;
+  EXPECT_EQ(m.name(), "");
+  EXPECT_EQ(m.file_name(), "");
+  EXPECT_EQ(m.node_count(), 0u);
+  EXPECT_THROW(m.create(), courtkit::error);
+  const layout::Result r;
+  EXPECT_EQ(r.module(), "");
+  EXPECT_EQ(r.find("title"), nullptr);
+  EXPECT_EQ(r.find("root"), nullptr);
+  EXPECT_EQ(r.find_path("a/b"), nullptr);
+  EXPECT_TRUE(r.entries().empty());
+  EXPECT_THROW(r.get("title"), courtkit::error);
 }
 
 TEST(Result, TwoCallsBuildIndependentTrees) {

@@ -87,26 +87,39 @@ TEST(Cli, DumpParsesAndItsPlacesResolve) {
 }
 
 TEST(Cli, Errors) {
+  const std::string usage = "\nusage: courtkit layout MODULE [--indent N]\n";
   struct Case {
     const char* args;
     int status;
-    const char* out;
+    std::string out;
   } cases[] = {
-      {"", 2, "usage: courtkit layout MODULE [--indent N]\n"},
-      {"stu/res/none", 1, "courtkit layout: layout: no layout module 'stu/res/none'\n"},
-      {"stu/chat/library --indent", 1, "courtkit layout: --indent needs a number\n"},
-      {"stu/chat/library --indent x", 1, "courtkit layout: --indent needs a number, got 'x'\n"},
-      {"stu/chat/library --wide", 1, "courtkit layout: unknown option '--wide'\n"},
-      {"a b", 1, "courtkit layout: one MODULE only\n"},
+      {"", 2, "courtkit layout: missing MODULE\n" + usage},
+      {"''", 2, "courtkit layout: MODULE is empty\n" + usage},
+      {"stu/res/none", 1, "courtkit layout: no layout module 'stu/res/none'\n"},
+      {"stu/chat/library --indent", 2, "courtkit layout: --indent needs a value\n" + usage},
+      {"stu/chat/library --indent x", 2,
+       "courtkit layout: --indent takes a whole number from 0 to 16, not 'x'\n" + usage},
+      {"stu/chat/library --indent -1", 2,
+       "courtkit layout: --indent takes a whole number from 0 to 16, not '-1'\n" + usage},
+      {"stu/chat/library --wide", 2, "courtkit layout: unknown option '--wide'\n" + usage},
+      {"a b", 2, "courtkit layout: unexpected argument 'b'\n" + usage},
   };
   for (const auto& c : cases) {
     auto r = run(c.args);
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_EQ(r.out, c.out) << c.args;
   }
+}
+
+// --help lists every module of the library, one a line.
+TEST(Cli, HelpListsTheModules) {
   auto help = run("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("  stu/chat/library\n"), std::string::npos);
+  EXPECT_EQ(help.out.rfind("usage: courtkit layout MODULE [--indent N]\n", 0), 0u) << help.out;
+  std::string listed;
+  for (auto m : courtkit::layout::module_names()) listed.append("  ").append(m).append("\n");
+  EXPECT_NE(help.out.find("\nmodules:\n" + listed), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.substr(help.out.size() - listed.size()), listed);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(StateCommand, PrintsTheTaggedTree) {
     std::size_t members;  // "$type", "$flavour" and the keys
   };
   for (const Case& c : {Case{"state sc", "SC", "data", "nationalDay", 73},
-                        Case{"state cs --indent -1", "CS", "lite", "wordboss", 38}}) {
+                        Case{"state cs --indent 0", "CS", "lite", "wordboss", 38}}) {
     SCOPED_TRACE(c.args);
     const CliRun r = run_cli(c.args);
     ASSERT_EQ(r.status, 0);
@@ -58,6 +58,11 @@ TEST(StateCommand, PrintsTheTaggedTree) {
     EXPECT_EQ(std::string_view(root["$flavour"]), c.flavour);
     EXPECT_EQ(root.size(), c.members);
   }
+
+  // --indent 0: one line; --indent N: N spaces a level.
+  const std::string one_line = run_cli("state cs --indent 0").out;
+  EXPECT_EQ(one_line.find('\n'), one_line.size() - 1);
+  EXPECT_EQ(run_cli("state cs --indent 3").out.rfind("{\n   \"$type\": \"CS\",", 0), 0u);
 
   // An array, an enumeration value and numbers as the format documents them.
   const CliRun sc = run_cli("state sc");
@@ -95,8 +100,10 @@ TEST(StateCommand, Stats) {
 }
 
 TEST(StateCommand, BadArguments) {
-  for (const char* args : {"state", "state xx", "state sc cs", "state sc --indent",
-                           "state sc --indent two", "state sc --indent 99", "state --stats"}) {
+  for (const char* args :
+       {"state", "state xx", "state ''", "state sc cs", "state sc --indent", "state sc --indent two",
+        "state sc --indent 99", "state sc --indent -1", "state --stats", "state sc --stats --stats",
+        "state sc --wide"}) {
     SCOPED_TRACE(args);
     const CliRun r = run_cli(args);
     EXPECT_EQ(r.status, 2);

@@ -2,7 +2,13 @@
 // field), and nothing is returned.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,9 +39,9 @@ TEST(BadContent, IsReportedWithTheFileAndThePlace) {
       {"small", "skin/auto/story", ": cannot read table module skin/auto/story", ": no such file"},
       {"malformed", "skin/auto/achievement",
        ":4:1: table 'achieveName' row 1: ", "malformed JSON: "},
-      {"empty", "skin/auto/mainTask", ": malformed JSON: ", ""},
-      {"bad_utf8", "skin/auto/mainTask", ": malformed JSON: ", "UTF-8"},
-      {"unclosed", "skin/auto/mainTask", ": malformed JSON: ", ""},
+      {"empty", "skin/auto/mainTask", ":1:1: ", "the file is empty"},
+      {"bad_utf8", "skin/auto/mainTask", ":3:25: ", "invalid UTF-8 (byte 0xFF)"},
+      {"unclosed", "skin/auto/mainTask", ":3:24: ", "this text is not closed on its line"},
       {"not_a_record", "skin/auto/mainTask", ":1:1: ", "the file must hold one record of tables"},
       {"trailing", "skin/auto/mainTask", ":2:1: ", "unexpected content after the record of tables"},
       {"unknown_table", "skin/auto/mainTask",
@@ -91,6 +97,129 @@ TEST(BadContent, IsReportedWithTheFileAndThePlace) {
     EXPECT_EQ(msg.substr(0, file.size() + c.where.size()), file + c.where) << msg;
     EXPECT_NE(msg.find(c.what), std::string::npos) << msg;
   }
+}
+
+// The load error of a module, as the user nobody when this runs as root (for whom no folder is
+// closed).
+std::string load_error_unprivileged(const std::string& module, const std::string& dir) {
+  if (::geteuid() != 0) return load_error(module, dir);
+  int p[2];
+  if (::pipe(p) != 0) return "(no pipe)";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(p[0]);
+    std::string msg = "(could not become nobody)";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) msg = load_error(module, dir);
+    const ssize_t n = ::write(p[1], msg.data(), msg.size());
+    ::_exit(n < 0);
+  }
+  ::close(p[1]);
+  std::string msg;
+  char buf[512];
+  for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) msg.append(buf, std::size_t(n));
+  ::close(p[0]);
+  ::waitpid(pid, nullptr, 0);
+  return msg;
+}
+
+// Damage that a JSON parser misnames, and files that cannot be read: every message names the
+// file, the place in it where there is one, and the true reason.
+TEST(BadContent, DamagedAndUnreadableFilesSayWhy) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::temp_directory_path() / ("courtkit_bad_files_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const std::string row =
+      "{\"_id\":0,\"id\":1,\"name\":\"a\",\"msg\":\"b\",\"type\":1,\"set\":[3],"
+      "\"jumpTo\":{\"type\":\"view\",\"val\":\"v\"},\"rwd\":[{\"count\":1,\"id\":2}]}";
+  const std::string good = "{\n\"mainTask\": [\n" + row + "\n]\n}\n";
+  auto with = [&](std::string_view from, std::string_view to) {
+    std::string s = good;
+    return s.replace(s.find(from), from.size(), to);
+  };
+  auto utf16 = [](std::string_view s, bool bom) {
+    std::string out = bom ? "\xFF\xFE" : "";
+    for (char c : s) out += {c, '\0'};
+    return out;
+  };
+  using Make = std::function<void(const fs::path& file)>;
+  auto text = [](std::string body) -> Make {
+    return [body](const fs::path& f) { std::ofstream(f, std::ios::binary) << body; };
+  };
+  const std::string cannot = ": cannot read table module skin/auto/mainTask: ";
+  struct Case {
+    std::string name;
+    Make make;
+    std::string where;  // after the file's path
+    std::string what;   // the rest of the message, or its start
+  };
+  const std::vector<Case> cases = {
+      {"cut short in a row", text(good.substr(0, good.find("\"set\""))), ":3:47: ",
+       "the file ends inside the record opened at 3:1: a closing '}' is missing, or the file is "
+       "cut short"},
+      {"cut short in a text", text(good.substr(0, good.find("view") + 2)), ":3:74: ",
+       "the file ends inside this text (a closing '\"' is missing, or the file is cut short)"},
+      {"no last brace", text(good.substr(0, good.rfind('}'))), ":5:1: ",
+       "the file ends inside the record opened at 1:1: a closing '}' is missing"},
+      {"invalid UTF-8", text(with("\"a\"", "\"a\xC3(\"")), ":3:26: ", "invalid UTF-8 (byte 0xC3)"},
+      {"a surrogate in UTF-8", text(with("\"b\"", "\"\xE5\xAE\x98\xED\xA0\x80\"")), ":3:36: ",
+       "invalid UTF-8 (byte 0xED)"},
+      {"a NUL", text(with(",\"name\"", std::string(",\0\"name\"", 8))), ":3:17: ",
+       "a NUL byte: table files are text and hold none"},
+      {"UTF-16 with a byte-order mark", text(utf16(good, true)), ":1:1: ",
+       "the file is UTF-16 (it starts with a UTF-16 byte-order mark): table files are UTF-8"},
+      {"UTF-16 without one", text(utf16(good, false)), ":1:1: ",
+       "the file is UTF-16 (every other byte is a NUL): table files are UTF-8"},
+      {"a UTF-8 byte-order mark", text("\xEF\xBB\xBF" + good), ":1:1: ",
+       "the file starts with a byte-order mark: table files are UTF-8 without one"},
+      {"-2^63-1", text(with("\"type\":1", "\"type\":-9223372036854775809")), ":3:45: ",
+       "table 'mainTask' row 0 field 'type': whole number out of the 64-bit range"},
+      {"an exponent", text(with("\"type\":1", "\"type\":1e3")), ":3:45: ",
+       "table 'mainTask' row 0 field 'type': expected a whole number, found a number with an "
+       "exponent"},
+      {"a folder nobody may read",
+       [&](const fs::path& f) {
+         text(good)(f);
+         fs::permissions(f.parent_path(), fs::perms::none);
+       },
+       cannot, "permission denied (the file, or a folder on its path, may not be read)"},
+      {"a directory", [](const fs::path& f) { fs::create_directory(f); }, cannot,
+       "it is a folder, not a file"},
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, cannot,
+       "it is a FIFO, not a file"},
+      {"a symlink loop", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }, cannot,
+       "a loop of symbolic links"},
+      {"no such file", [](const fs::path&) {}, cannot, "no such file"},
+      {"a file where a folder stands",
+       [](const fs::path& f) {
+         fs::remove(f.parent_path());
+         std::ofstream(f.parent_path()) << "x";
+       },
+       cannot, "a part of its path is not a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = root / std::to_string(&c - cases.data());
+    const fs::path file = tables::module_file("skin/auto/mainTask", dir);
+    fs::create_directories(file.parent_path());
+    c.make(file);
+    const std::string msg = c.name == "a folder nobody may read"
+                                ? load_error_unprivileged("skin/auto/mainTask", dir.string())
+                                : load_error("skin/auto/mainTask", dir.string());
+    EXPECT_EQ(msg.substr(0, file.string().size() + c.where.size() + c.what.size()),
+              file.string() + c.where + c.what);
+    fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::add);
+  }
+  EXPECT_EQ(load_error("skin/auto/mainTask", (root / "none").string()),
+            (root / "none/skin/auto/mainTask.json").string() + cannot +
+                "no such file (there is no content folder '" + (root / "none").string() + "')");
+  // The smallest whole number is one: the range ends at -2^63, not before it.
+  const fs::path edge = root / "edge";
+  fs::create_directories(tables::module_file("skin/auto/mainTask", edge).parent_path());
+  text(with("\"type\":1", "\"type\":-9223372036854775808"))(
+      tables::module_file("skin/auto/mainTask", edge));
+  EXPECT_EQ(load_error("skin/auto/mainTask", edge.string()), "(loaded)");
+  fs::remove_all(root);
 }
 
 TEST(BadContent, ModulesThatASetDoesNotCarry) {

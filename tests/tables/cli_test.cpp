@@ -14,8 +14,8 @@ struct Result {
   std::string out;  // stdout, then stderr
 };
 
-Result run(const std::string& args) {
-  const std::string cmd = std::string(COURTKIT_CLI) + " table " + args + " 2>&1";
+Result run(const std::string& args, const std::string& env = "") {
+  const std::string cmd = env + std::string(COURTKIT_CLI) + " table " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return {-1, ""};
   std::string out;
@@ -26,6 +26,8 @@ Result run(const std::string& args) {
 }
 
 const std::string kContent = " --content " COURTKIT_SOURCE_DIR "/content";
+const std::string kUsage =
+    "\nusage: courtkit table MODULE [--content DIR] [--id TABLE N | --tier KIND TIER]\n";
 
 TEST(TableTool, PrintsRowsRootsAndErrors) {
   struct Case {
@@ -51,10 +53,16 @@ TEST(TableTool, PrintsRowsRootsAndErrors) {
       {"skin/auto2/achievement" + kContent, 1,
        "courtkit table: table module 'skin/auto2/achievement': table set 'skin/auto2' carries "
        "no achievement module (it stands in skin/auto, skin/check/auto)\n"},
-      {"skin/auto/story --id story x", 2, "courtkit table: --id: 'x' is no id\n", true},
-      {"skin/auto/story --tier 1", 2, "courtkit table: --tier needs a kind and a tier\n", true},
-      {"skin/auto/story --frobnicate", 2, "courtkit table: unknown option '--frobnicate'\n", true},
-      {"", 2, "courtkit table: which module?\n", true},
+      {"skin/auto/story --id story x", 2,
+       "courtkit table: --id takes a whole number from 1 to 9223372036854775807, not 'x'\n" +
+           kUsage},
+      {"skin/auto/story --tier 1", 2, "courtkit table: --tier needs 2 values\n" + kUsage},
+      {"skin/auto/story --frobnicate", 2,
+       "courtkit table: unknown option '--frobnicate'\n" + kUsage},
+      {"skin/auto/story --id story 1 --tier 1 1", 2,
+       "courtkit table: --id and --tier print one row each: give one of them\n" + kUsage},
+      {"", 2, "courtkit table: missing MODULE\n" + kUsage},
+      {"''", 2, "courtkit table: MODULE is empty\n" + kUsage},
       {"--help", 0, "usage: courtkit table MODULE", true},
   };
   for (const Case& c : cases) {
@@ -73,6 +81,22 @@ TEST(TableTool, PrintsRowsRootsAndErrors) {
   EXPECT_NE(whole.out.find("],\"achieveName_index\":{\"id_1\":0,"), std::string::npos);
   EXPECT_NE(whole.out.find(",\"achieve_index\":{\"id_1\":29,\"id_2\":46,"), std::string::npos);
   EXPECT_EQ(whole.out.find('\n'), whole.out.size() - 1);
+}
+
+// Without --content the tool takes $COURTKIT_CONTENT, else the content installed beside it;
+// the build tree has none.
+TEST(TableTool, FindsItsContentFolderOrSaysWhereItLooked) {
+  const Result env = run("skin/auto/mainTask --id mainTask 1",
+                         "COURTKIT_CONTENT=" COURTKIT_SOURCE_DIR "/content ");
+  EXPECT_EQ(env.status, 0) << env.out;
+  EXPECT_EQ(env.out.rfind("{\"_id\":0,\"id\":1,", 0), 0u) << env.out;
+  const Result none = run("skin/auto/mainTask", "env -u COURTKIT_CONTENT ");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out.rfind("courtkit table: no content folder: give --content DIR or set "
+                           "COURTKIT_CONTENT (no content is installed beside the tool, at ",
+                           0),
+            0u)
+      << none.out;
 }
 
 }  // namespace

@@ -586,10 +586,17 @@ TEST(Tables, ContentFolderComesFromTheArgumentOrTheEnvironment) {
   EXPECT_EQ(tables::get_table(*tables::load("skin/auto/mainTask"), "mainTask").size(), 2u);
   EXPECT_EQ(tables::module_file("skin/check/auto2/pve"),
             std::filesystem::path(fixtures) / "skin/check/auto2/pve.json");
-  ASSERT_EQ(setenv("COURTKIT_CONTENT", "", 1), 0);
-  EXPECT_EQ(tables::default_content_dir(), kContent) << "an empty variable is no folder";
-  ASSERT_EQ(unsetenv("COURTKIT_CONTENT"), 0);
-  EXPECT_EQ(tables::default_content_dir(), kContent);
+  // Without the variable (or with an empty one) there is no default: the library never looks
+  // in the folder it was built from.
+  for (const char* value : {"", static_cast<const char*>(nullptr)}) {
+    ASSERT_EQ(value ? setenv("COURTKIT_CONTENT", value, 1) : unsetenv("COURTKIT_CONTENT"), 0);
+    try {
+      tables::load("skin/auto/mainTask");
+      ADD_FAILURE() << "loaded without a content folder";
+    } catch (const courtkit::error& e) {
+      EXPECT_STREQ(e.what(), "no content folder: name one, or set COURTKIT_CONTENT to one");
+    }
+  }
   EXPECT_EQ(tables::get_table(*tables::load("skin/auto/mainTask", fixtures), "mainTask").size(),
             2u);
 }
