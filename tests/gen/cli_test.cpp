@@ -219,6 +219,7 @@ TEST(DecodeCommand, StopsAtTheFirstFatalFault) {
   std::size_t written = 0;
   while (written < (std::size_t{256} << 20) && tool.write(zeros)) written += zeros.size();
   EXPECT_LT(written, std::size_t{256} << 20) << "the tool read on after the fault";
+  tool.close_input();
   EXPECT_EQ(tool.wait(), 1);
 }
 

@@ -1,0 +1,120 @@
+// The command-line layer that every command shares: help, usage errors, failed writes, messages.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs `courtkit <args>` with standard output sent to `out` ("" for a file of its own).
+Result run(const std::string& args, const std::string& out = "") {
+  const auto dir = std::filesystem::temp_directory_path();
+  const auto out_file = dir / "courtkit_cli_test.out";
+  const auto err_file = dir / "courtkit_cli_test.err";
+  const std::string cmd = std::string(COURTKIT_CLI) + " " + args + " " +
+                          (out.empty() ? ">" + out_file.string() : out) + " 2>" +
+                          err_file.string();
+  const int rc = std::system(cmd.c_str());
+  Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out_file), slurp(err_file)};
+  std::filesystem::remove(out_file);
+  std::filesystem::remove(err_file);
+  return r;
+}
+
+struct Command {
+  std::string name;
+  std::string args;  // a run that prints something
+};
+
+std::vector<Command> commands() {
+  const auto stream = std::filesystem::temp_directory_path() / "courtkit_cli_test.bin";
+  // player.get_server_time, timestamp 5
+  std::ofstream(stream, std::ios::binary)
+      .write("\0\0\0\x0c\0\0\0\0\0\0\0\x0a\0\0\0\x05", 16);
+  return {{"state", "cs"},
+          {"table", "skin/auto/mainTask --content " COURTKIT_SOURCE_DIR "/content"},
+          {"decode", stream.string()},
+          {"layout", "stu/chat/library"}};
+}
+
+TEST(Tool, EveryCommandHasHelpAndUsageErrors) {
+  for (const Command& c : commands()) {
+    SCOPED_TRACE(c.name);
+    const std::string usage = "usage: courtkit " + c.name + " ";
+    const Result help = run(c.name + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(run(c.name + " " + c.args + " -h").out, help.out);
+
+    for (const std::string& bad : {c.args + " --bogus", c.args + " extra", std::string("''")}) {
+      SCOPED_TRACE(bad);
+      const Result r = run(c.name + " " + bad);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "");
+      const std::string prefix = "courtkit " + c.name + ": ";
+      EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+      EXPECT_EQ(r.err.find(prefix, 1), std::string::npos) << "one prefix: " << r.err;
+      EXPECT_NE(r.err.find("\n\n" + usage), std::string::npos) << r.err;
+    }
+    const Result none = run(c.name);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("missing"), std::string::npos) << none.err;
+  }
+}
+
+// A write that fails is a fault: exit status 1 and a message, on a full device and on a closed
+// standard output alike.
+TEST(Tool, AFailedWriteIsAFault) {
+  for (const Command& c : commands()) {
+    for (const auto& [out, reason] : {std::pair{">/dev/full", "No space left on device"},
+                                      std::pair{">&-", "Bad file descriptor"}}) {
+      SCOPED_TRACE(c.name + " " + out);
+      const Result ok = run(c.name + " " + c.args);
+      ASSERT_EQ(ok.status, 0) << ok.err;
+      const Result r = run(c.name + " " + c.args, out);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "courtkit " + c.name + ": cannot write the output: " + reason + "\n");
+    }
+    const Result help = run(c.name + " --help", ">/dev/full");
+    EXPECT_EQ(help.status, 1);
+    EXPECT_EQ(help.err, "courtkit " + c.name + ": cannot write the output: No space left on device\n");
+  }
+  const Result top = run("--help", ">/dev/full");
+  EXPECT_EQ(top.status, 1);
+  EXPECT_EQ(top.err, "courtkit: cannot write the output: No space left on device\n");
+}
+
+TEST(Tool, CommandsAndTheirAbsence) {
+  const Result help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const Command& c : commands())
+    EXPECT_NE(help.out.find("\n  " + c.name + " "), std::string::npos) << c.name;
+  const Result none = run("");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err.rfind("courtkit: which command?\n\nusage: courtkit <command>", 0), 0u);
+  const Result unknown = run("frobnicate");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err.rfind("courtkit: unknown command 'frobnicate'\n\nusage:", 0), 0u);
+}
+
+}  // namespace
