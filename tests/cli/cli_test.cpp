@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,9 @@ std::string slurp(const std::filesystem::path& p) {
 // Runs `courtkit <args>` with standard output sent to `out` ("" for a file of its own).
 Result run(const std::string& args, const std::string& out = "") {
   const auto dir = std::filesystem::temp_directory_path();
-  const auto out_file = dir / "courtkit_cli_test.out";
-  const auto err_file = dir / "courtkit_cli_test.err";
+  const std::string tag = "courtkit_cli_test_" + std::to_string(::getpid());
+  const auto out_file = dir / (tag + ".out");
+  const auto err_file = dir / (tag + ".err");
   const std::string cmd = std::string(COURTKIT_CLI) + " " + args + " " +
                           (out.empty() ? ">" + out_file.string() : out) + " 2>" +
                           err_file.string();
@@ -46,7 +48,8 @@ struct Command {
 };
 
 std::vector<Command> commands() {
-  const auto stream = std::filesystem::temp_directory_path() / "courtkit_cli_test.bin";
+  const auto stream = std::filesystem::temp_directory_path() /
+                      ("courtkit_cli_test_" + std::to_string(::getpid()) + ".bin");
   // player.get_server_time, timestamp 5
   std::ofstream(stream, std::ios::binary)
       .write("\0\0\0\x0c\0\0\0\0\0\0\0\x0a\0\0\0\x05", 16);

@@ -28,7 +28,11 @@ std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-Result run_cli(const std::string& args, const std::string& tag) {
+// Temporary files of this process (tests of other builds may run beside it).
+std::string own(const std::string& tag) { return tag + "_" + std::to_string(::getpid()); }
+
+Result run_cli(const std::string& args, const std::string& name) {
+  const std::string tag = own(name);
   const auto dir = std::filesystem::temp_directory_path();
   const auto out = dir / ("courtkit_decode_" + tag + ".out");
   const auto err = dir / ("courtkit_decode_" + tag + ".err");
@@ -42,7 +46,7 @@ Result run_cli(const std::string& args, const std::string& tag) {
 }
 
 std::string write_stream(const Bytes& b, const std::string& tag) {
-  const auto p = std::filesystem::temp_directory_path() / ("courtkit_stream_" + tag + ".bin");
+  const auto p = std::filesystem::temp_directory_path() / ("courtkit_stream_" + own(tag) + ".bin");
   std::ofstream(p, std::ios::binary)
       .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   return p.string();
