@@ -6,6 +6,7 @@ bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target courtkit_cli
 ck=build/release/src/cli/courtkit
+export COURTKIT_CONTENT="$PWD/content"  # the tool in the build tree has no installed content
 show() { echo "\$ courtkit $*" | sed "s#$PWD/##"; "$ck" "$@"; echo; }
 show state sc --stats
 show state cs --stats
