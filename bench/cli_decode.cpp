@@ -1,0 +1,137 @@
+// The decode tool on large inputs, as a whole process: 1 GB of frames read from a file (the
+// baseline) and the same bytes through a pipe on standard input, and 1 GiB of zeros on a pipe
+// (out of frame at byte 0). Each run reports the child's peak resident memory
+// (peak_rss_MiB, from wait4) beside its bytes per second: memory stays within the frame bound
+// plus one block whatever the input's size, and a pipe should decode as fast as a file.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put(Bytes& b, std::uint32_t v) {
+  for (int k = 3; k >= 0; --k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+
+// About 1 MiB of whole frames: player.get_server_time (a number) and chat frames with a
+// 1000-byte text. Inputs repeat it: the benchmark itself stays small, so that the tool's peak
+// memory is its own (a forked child starts with the parent's).
+const Bytes& unit() {
+  static const Bytes u = [] {
+    Bytes b;
+    while (b.size() < (1u << 20) - 2048) {
+      put(b, 12), put(b, 0), put(b, 10), put(b, 5);
+      put(b, 8 + 4 + 2 + 4 + 1000), put(b, 10), put(b, 3);
+      put(b, 2), b.push_back('g'), b.push_back('m');
+      put(b, 1000), b.insert(b.end(), 1000, 'a');
+    }
+    return b;
+  }();
+  return u;
+}
+
+struct Run {
+  double peak_mib = 0;
+  std::size_t written = 0;
+  int status = -1;
+};
+
+// Runs `courtkit decode <file>`, its output to /dev/null; with `input`, standard input is a pipe
+// that receives `input` `times` times over (as much of it as the tool reads).
+Run run_tool(const std::string& file, const Bytes* input, std::size_t times = 0) {
+  ::signal(SIGPIPE, SIG_IGN);
+  int p[2] = {-1, -1};
+  if (input && ::pipe(p) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (input) {
+      ::dup2(p[0], 0);
+      ::close(p[0]);
+      ::close(p[1]);
+    }
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::close(null);
+    ::execl(COURTKIT_CLI, COURTKIT_CLI, "decode", file.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  Run r;
+  if (input) {
+    ::close(p[0]);
+    for (std::size_t k = 0, at = 0; k < times;) {
+      const ssize_t n = ::write(p[1], input->data() + at, input->size() - at);
+      if (n <= 0) break;
+      r.written += static_cast<std::size_t>(n);
+      at += static_cast<std::size_t>(n);
+      if (at == input->size()) at = 0, ++k;
+    }
+    ::close(p[1]);
+  }
+  int st = 0;
+  rusage ru{};
+  ::wait4(pid, &st, 0, &ru);
+  r.peak_mib = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+void report(benchmark::State& state, const Run& r, std::size_t bytes) {
+  state.counters["peak_rss_MiB"] = r.peak_mib;
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void BM_FileOfFrames(benchmark::State& state) {
+  const auto times = static_cast<std::size_t>(state.range(0));
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("courtkit_bench_" + std::to_string(::getpid()) + ".bin");
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (std::size_t k = 0; k < times; ++k)
+      out.write(reinterpret_cast<const char*>(unit().data()),
+                static_cast<std::streamsize>(unit().size()));
+  }
+  Run r;
+  for (auto _ : state) r = run_tool(path.string(), nullptr);
+  if (r.status != 0) state.SkipWithError("the tool failed");
+  report(state, r, static_cast<std::size_t>(state.iterations()) * times * unit().size());
+  std::filesystem::remove(path);
+}
+
+void BM_PipeOfFrames(benchmark::State& state) {
+  const auto times = static_cast<std::size_t>(state.range(0));
+  Run r;
+  for (auto _ : state) r = run_tool("-", &unit(), times);
+  if (r.status != 0) state.SkipWithError("the tool failed");
+  report(state, r, static_cast<std::size_t>(state.iterations()) * times * unit().size());
+}
+
+// Zeros: a frame length of 0 at byte 0. The tool reports it and quits; bytes_accepted is how
+// much of the input it took in before it did.
+void BM_PipeOfZeros(benchmark::State& state) {
+  const Bytes zeros(1u << 20, 0);
+  Run r;
+  for (auto _ : state) r = run_tool("-", &zeros, static_cast<std::size_t>(state.range(0)));
+  if (r.status != 1) state.SkipWithError("the tool did not report the fault");
+  state.counters["bytes_accepted"] = static_cast<double>(r.written);
+  state.counters["peak_rss_MiB"] = r.peak_mib;
+}
+
+BENCHMARK(BM_FileOfFrames)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PipeOfFrames)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PipeOfZeros)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
