@@ -111,7 +111,8 @@ class Result : public Extension {
   scene::KeyframeTimelineRef timelines_[3];  // by scene::FrameKind
 };
 
-// A compiled layout description.
+// A compiled layout description. One made by default holds none: its names are empty, it has no
+// node, and create() throws courtkit::error.
 class Module {
  public:
   // Returns the text of a description file by its name, or nothing when there is none. The

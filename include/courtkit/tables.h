@@ -31,8 +31,9 @@ namespace courtkit::tables {
 // The twelve table modules, by full name ("skin/auto/achievement", ... "skin/check/auto2/pve").
 std::span<const std::string_view> modules();
 
-// The content folder used when none is given: $COURTKIT_CONTENT when set and not empty, else the
-// repository's content/ folder.
+// The content folder used when none is given: $COURTKIT_CONTENT when set and not empty. Throws
+// courtkit::error when it is not set: there is no compiled-in folder. (The sample content is
+// installed in share/courtkit/content; the CMake package names it COURTKIT_CONTENT_DIR.)
 std::filesystem::path default_content_dir();
 
 // The file that holds a module's rows: <content_dir>/<folder>/<module>.json. Throws
@@ -42,8 +43,9 @@ std::filesystem::path module_file(std::string_view module,
                                   const std::filesystem::path& content_dir = default_content_dir());
 
 // Loads a table module and returns its root. Every load builds a new root. Throws
-// courtkit::error, naming the file and the place (line:col, table, row, field), when the file is
-// missing or malformed or its rows break the table's form; nothing half-loaded is returned.
+// courtkit::error, naming the file, the place (line:col, table, row, field) and the reason, when
+// the file cannot be read, is not UTF-8 JSON, or its rows break the table's form; nothing
+// half-loaded is returned.
 quil::RecordRef load(std::string_view module,
                      const std::filesystem::path& content_dir = default_content_dir());
 
