@@ -151,8 +151,8 @@ TEST(ResSheet, Totals) {
   EXPECT_TRUE(sheet().find("root") && sheet().animation());
   // Names borne by more than one node, and whose node each holds at the end: the last one.
   const std::map<std::string, std::pair<int, const char*>> repeated = {
-      {"headline", {4, "vip"}},      {"plat", {2, "plat"}},          {"extra", {2, "package"}},
-      {"boy", {2, "weichengnian"}},  {"girl", {2, "weichengnian"}}, {"incoming", {2, "incoming"}},
+      {"headline", {4, "vip"}},     {"plat", {2, "plat"}},         {"extra", {2, "package"}},
+      {"boy", {2, "weichengnian"}}, {"girl", {2, "weichengnian"}}, {"incoming", {2, "incoming"}},
   };
   for (const auto& [name, count] : by_name) {
     auto it = repeated.find(name);
@@ -175,11 +175,11 @@ TEST(ResSheet, RootHoldsTheNineteenGroupsAndNothingElse) {
   EXPECT_FALSE(root.tag());
   EXPECT_FALSE(root.layout());
   EXPECT_FALSE(root.cascade_color() || root.cascade_opacity());
-  EXPECT_EQ(names(children("")),
-            (std::vector<std::string>{"beijing", "ep", "btn", "child", "dwelling", "plat", "figure",
-                                      "government", "extra", "extraHuman", "package", "resIcon",
-                                      "hint", "headline", "player", "vip", "look", "beauty",
-                                      "disciple"}));
+  EXPECT_EQ(
+      names(children("")),
+      (std::vector<std::string>{"beijing", "ep", "btn", "child", "dwelling", "plat", "figure",
+                                "government", "extra", "extraHuman", "package", "resIcon", "hint",
+                                "headline", "player", "vip", "look", "beauty", "disciple"}));
   for (const auto* g : children("")) EXPECT_EQ(g->kind(), scene::Kind::node) << g->name();
 }
 
@@ -240,7 +240,8 @@ TEST(ResSheet, PlaceholdersAreOrdinary46By46Sprites) {
 TEST(ResSheet, LaterGroupsChildren) {
   using V = std::vector<std::string>;
   const std::pair<const char*, V> lists[] = {
-      {"package", {"discipleprop", "extra", "itembg", "itemicon", "tribunalskill", "light_mask_265"}},
+      {"package",
+       {"discipleprop", "extra", "itembg", "itemicon", "tribunalskill", "light_mask_265"}},
       {"headline", {"headline59_531", "headline60_532"}},
       {"player", {"court", "headline"}},
       {"player/court", {"headline", "jobbt"}},
@@ -256,18 +257,34 @@ TEST(ResSheet, LaterGroupsChildren) {
   for (const auto& [path, expected] : lists) EXPECT_EQ(names(children(path)), expected) << path;
 
   const std::pair<const char*, std::size_t> counts[] = {
-      {"package/itemicon", 110}, {"package/tribunalskill", 9}, {"resIcon", 9},
-      {"hint", 7},               {"player/court/headline", 7}, {"player/court/jobbt", 14},
-      {"player/headline", 7},    {"vip/headline", 10},         {"look/npc", 14},
-      {"look/for", 12},          {"look/houseName", 12},       {"look/houseName1", 12},
-      {"look/npcname", 40},      {"beauty/backdrop", 2},       {"beauty/dress", 25},
-      {"beauty/nodress", 21},    {"beauty/title", 26},         {"disciple/aptitude", 4},
-      {"disciple/statusBg", 7},  {"disciple/whole", 48},       {"disciple/part", 48},
-      {"disciple/duty", 6},      {"disciple/skill", 12},
+      {"package/itemicon", 110},
+      {"package/tribunalskill", 9},
+      {"resIcon", 9},
+      {"hint", 7},
+      {"player/court/headline", 7},
+      {"player/court/jobbt", 14},
+      {"player/headline", 7},
+      {"vip/headline", 10},
+      {"look/npc", 14},
+      {"look/for", 12},
+      {"look/houseName", 12},
+      {"look/houseName1", 12},
+      {"look/npcname", 40},
+      {"beauty/backdrop", 2},
+      {"beauty/dress", 25},
+      {"beauty/nodress", 21},
+      {"beauty/title", 26},
+      {"disciple/aptitude", 4},
+      {"disciple/statusBg", 7},
+      {"disciple/whole", 48},
+      {"disciple/part", 48},
+      {"disciple/duty", 6},
+      {"disciple/skill", 12},
   };
   for (const auto& [path, n] : counts) {
     EXPECT_EQ(children(path).size(), n) << path;
-    if (std::string_view(path) != "look/npcname" && !std::string_view(path).starts_with("package")) {
+    if (std::string_view(path) != "look/npcname" &&
+        !std::string_view(path).starts_with("package")) {
       for (const auto* c : children(path)) EXPECT_EQ(c->kind(), scene::Kind::sprite) << path;
     }
   }
@@ -330,7 +347,8 @@ TEST(ResSheet, LaterGroupsSingledOutSprites) {
     const auto& n = *kids[r.index];
     EXPECT_EQ(n.name(), r.name);
     EXPECT_EQ(&n, &sheet().get(r.name));
-    const std::string img = r.image == kPlaceholder ? r.image : "assetsRes/res/" + std::string(r.image);
+    const std::string img =
+        r.image == kPlaceholder ? r.image : "assetsRes/res/" + std::string(r.image);
     EXPECT_EQ(image(n), img);
     EXPECT_EQ(n.size(), (scene::Size{r.w, r.h}));
   }
@@ -360,7 +378,7 @@ TEST(ResSheet, LaterGroupsFoldersSizesAndOrder) {
     std::optional<scene::Size> size;  // of every sprite but placeholders and `odd`
     std::size_t from, to;             // children [from, to) in order
     Order order;
-    const char* prefix = "";          // of the stems
+    const char* prefix = "";  // of the stems
     std::set<std::string> odd = {};
   };
   const Row rows[] = {
@@ -376,15 +394,36 @@ TEST(ResSheet, LaterGroupsFoldersSizesAndOrder) {
       {"look/for", "look/for/", scene::Size{706, 670}, 0, 12, Order::text},
       {"look/houseName", "look/houseName/", scene::Size{54, 146}, 1, 12, Order::text},
       {"look/houseName1", "look/houseName1/", scene::Size{157, 40}, 0, 12, Order::text},
-      {"look/npcname", "look/npcName/", scene::Size{38, 142}, 0, 37, Order::text, "", {"Sprite_262"}},
+      {"look/npcname",
+       "look/npcName/",
+       scene::Size{38, 142},
+       0,
+       37,
+       Order::text,
+       "",
+       {"Sprite_262"}},
       {"beauty/backdrop", "beauty/backdrop/", scene::Size{190, 580}, 0, 2, Order::text},
       {"beauty/dress", "beauty/dress/", scene::Size{750, 971}, 0, 23, Order::text},
       {"beauty/nodress", "beauty/nodress/", scene::Size{750, 971}, 0, 19, Order::text},
-      {"beauty/title", "beauty/title/", scene::Size{45, 130}, 0, 23, Order::text, "", {"Sprite_584"}},
+      {"beauty/title",
+       "beauty/title/",
+       scene::Size{45, 130},
+       0,
+       23,
+       Order::text,
+       "",
+       {"Sprite_584"}},
       {"disciple/aptitude", "disciple/aptitude/", {}, 0, 4, Order::number},
       {"disciple/statusBg", "disciple/statusBg/", scene::Size{251, 250}, 0, 7, Order::number},
       {"disciple/whole", "disciple/whole/", scene::Size{460, 494}, 0, 47, Order::text},
-      {"disciple/part", "disciple/part/", scene::Size{209, 219}, 0, 47, Order::text, "", {"Sprite_490"}},
+      {"disciple/part",
+       "disciple/part/",
+       scene::Size{209, 219},
+       0,
+       47,
+       Order::text,
+       "",
+       {"Sprite_490"}},
       {"disciple/duty", "disciple/duty/", scene::Size{94, 259}, 0, 6, Order::number},
       {"disciple/skill", "disciple/skill/", {}, 0, 12, Order::number},
   };
@@ -432,11 +471,11 @@ TEST(ResSheet, ImagesShownOnceAndImagesNotShown) {
     }
   }
   const std::string r = "assetsRes/res/";
-  std::vector<std::string> absent = {
-      r + "look/npcName/38.png",   r + "look/npcName/39.png",   r + "look/npcName/40.png",
-      r + "look/npcName/42.png",   r + "look/houseName/1.png",  r + "disciple/duty/1.png",
-      r + "disciple/whole/48.png", r + "disciple/whole/49.png", r + "disciple/part/48.png",
-      r + "disciple/part/49.png"};
+  std::vector<std::string> absent = {r + "look/npcName/38.png",   r + "look/npcName/39.png",
+                                     r + "look/npcName/40.png",   r + "look/npcName/42.png",
+                                     r + "look/houseName/1.png",  r + "disciple/duty/1.png",
+                                     r + "disciple/whole/48.png", r + "disciple/whole/49.png",
+                                     r + "disciple/part/48.png",  r + "disciple/part/49.png"};
   for (const char* f : {"backdrop/", "dress/", "nodress/", "title/"}) {
     for (const char* n : {"24", "25", "26", "28"}) {
       absent.push_back(r + "beauty/" + f + n + ".png");
@@ -492,11 +531,13 @@ TEST(ResSheet, HeadlineAndNpcNames) {
 
 TEST(ResSheet, TagsOnRecord) {
   const std::pair<const char*, std::int32_t> stated[] = {
-      {"Sprite_598", 855},   {"Sprite_599", 856}, {"Sprite_602", 859},  {"tribunalskill", 340},
-      {"Sprite_378", 454},   {"Sprite_386", 462}, {"light_mask_265", 341}, {"resIcon", 463},
-      {"hint", 600},         {"player", 621},     {"vip", 654},         {"look", 992},
-      {"beauty", 677},       {"disciple", 473},   {"part", 477},        {"Sprite_583", 2200},
-      {"Sprite_588", 3838},  {"Sprite_603", 1205}, {"Sprite_604", 1206}, {"Sprite_582", 1090},
+      {"Sprite_598", 855},     {"Sprite_599", 856},  {"Sprite_602", 859},
+      {"tribunalskill", 340},  {"Sprite_378", 454},  {"Sprite_386", 462},
+      {"light_mask_265", 341}, {"resIcon", 463},     {"hint", 600},
+      {"player", 621},         {"vip", 654},         {"look", 992},
+      {"beauty", 677},         {"disciple", 473},    {"part", 477},
+      {"Sprite_583", 2200},    {"Sprite_588", 3838}, {"Sprite_603", 1205},
+      {"Sprite_604", 1206},    {"Sprite_582", 1090},
   };
   for (const auto& [name, tag] : stated) EXPECT_EQ(sheet().get(name).tag(), tag) << name;
   EXPECT_EQ(sheet().get_path("headline").tag(), 618);
@@ -522,8 +563,8 @@ TEST(ResSheet, TagRanges) {
     look_groups.push_back(&sheet().get_path(g));
     for (const auto* s : children(g)) look_firsts.push_back(s);
   }
-  std::vector<const scene::Node*> beauty_groups = join(std::vector{&sheet().get("beauty")},
-                                                       children("beauty"));
+  std::vector<const scene::Node*> beauty_groups =
+      join(std::vector{&sheet().get("beauty")}, children("beauty"));
   const Row rows[] = {
       {"itemicon's last five", children("package/itemicon", 105), 855, 859},
       {"tribunalskill", subtree("package/tribunalskill"), 340, 462},
