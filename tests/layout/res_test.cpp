@@ -1,6 +1,6 @@
-// The main resource sheet stu/res/res: its totals and root, the node recipe over every node, the
-// later groups (resIcon to disciple) with their placeholders, image orders and repeated names,
-// the rules that the chosen tags must keep, and the tail of create.
+// The main resource sheet stu/res/res: its totals and root, its recorded values, the later groups
+// (resIcon to disciple) with their placeholders, image orders and repeated names, and the rules
+// that the chosen tags must keep. The tail, the provider and fresh trees: sheets_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -149,7 +149,7 @@ TEST(ResSheet, Totals) {
   EXPECT_EQ(entries.size(), 792u);
   EXPECT_FALSE(by_name.count("root") || by_name.count("animation"));
   EXPECT_TRUE(sheet().find("root") && sheet().animation());
-  // Names borne by more than one node, and whose node each holds at the end: the last one.
+  // Names borne by more than one node, and the parent of the node that each holds at the end.
   const std::map<std::string, std::pair<int, const char*>> repeated = {
       {"headline", {4, "vip"}},     {"plat", {2, "plat"}},         {"extra", {2, "package"}},
       {"boy", {2, "weichengnian"}}, {"girl", {2, "weichengnian"}}, {"incoming", {2, "incoming"}},
@@ -157,9 +157,6 @@ TEST(ResSheet, Totals) {
   for (const auto& [name, count] : by_name) {
     auto it = repeated.find(name);
     EXPECT_EQ(count, it == repeated.end() ? 1 : it->second.first) << name;
-  }
-  for (const auto& [name, node] : entries) {
-    EXPECT_EQ(node, sheet().find_all(name).back()) << name;
   }
   for (const auto& [name, rep] : repeated) {
     EXPECT_EQ(sheet().get(name).parent()->name(), rep.second) << name;
@@ -171,10 +168,6 @@ TEST(ResSheet, RootHoldsTheNineteenGroupsAndNothingElse) {
   EXPECT_EQ(sheet().root(), sheet().find("Node"));
   EXPECT_EQ(root.name(), "Node");
   EXPECT_EQ(root.kind(), scene::Kind::node);
-  EXPECT_EQ(root.parent(), nullptr);
-  EXPECT_FALSE(root.tag());
-  EXPECT_FALSE(root.layout());
-  EXPECT_FALSE(root.cascade_color() || root.cascade_opacity());
   EXPECT_EQ(
       names(children("")),
       (std::vector<std::string>{"beijing", "ep", "btn", "child", "dwelling", "plat", "figure",
@@ -183,17 +176,15 @@ TEST(ResSheet, RootHoldsTheNineteenGroupsAndNothingElse) {
   for (const auto* g : children("")) EXPECT_EQ(g->kind(), scene::Kind::node) << g->name();
 }
 
-// Every node but the root: name, cascading, a bound layout component; a group records nothing
-// on it, a sprite its size and margins of minus half its width and height; blend by file kind;
-// nothing placed; one rotation skew in the sheet.
+// Every node but the root (the steps every sheet shares are the shared sheet tests'): nothing
+// placed; a group records nothing on its component, a sprite its size and margins of minus half
+// its width and height; blend by file kind; one rotation skew in the sheet.
 TEST(ResSheet, NodeRecipe) {
   std::vector<std::string> skewed;
   for (const auto* n : subtree(*sheet().root())) {
     if (n == sheet().root().get()) continue;
     SCOPED_TRACE(n->name());
-    EXPECT_TRUE(n->cascade_color() && n->cascade_opacity());
     EXPECT_EQ(n->position(), scene::Vec2{});
-    EXPECT_TRUE(n->visible());
     ASSERT_TRUE(n->layout());
     const auto& l = *n->layout();
     EXPECT_FALSE(l.percent_position || l.percent_size || l.percent_position_enabled);
@@ -652,31 +643,6 @@ TEST(ResSheet, TagsSharedOnlyWhereStated) {
   const auto split = std::find(order.begin(), order.end(), &sheet().get("Sprite_598")) + 1;
   const auto before = tags({order.begin(), split}), after = tags({split, order.end()});
   EXPECT_EQ(common(before, after), (std::set<std::int32_t>{1205, 1206}));
-}
-
-// ---- the tail ----
-
-TEST(ResSheet, TailTimelineRootAndProvider) {
-  const auto& a = sheet().animation();
-  ASSERT_TRUE(a);
-  EXPECT_EQ(a->duration(), 0);
-  EXPECT_EQ(a->time_speed(), 1.0);
-  EXPECT_TRUE(a->timelines().empty());
-  EXPECT_FALSE(a->playing());
-  for (const char* k : {"PositionTimeline", "ScaleTimeline", "RotationSkewTimeline"}) {
-    EXPECT_EQ(sheet().timeline(k), nullptr) << k;
-  }
-  int calls = 0;
-  auto with = layout::create(kSheet, [&](std::string_view, scene::Node&, std::string_view) {
-    ++calls;
-    return scene::ClickHandler{};
-  });
-  EXPECT_EQ(calls, 0);
-  EXPECT_EQ(layout::to_json(with), layout::to_json(sheet()));
-  // A second build shares no node with the first.
-  const auto mine = subtree(*sheet().root()), theirs = subtree(*with.root());
-  const std::set<const scene::Node*> seen(mine.begin(), mine.end());
-  for (const auto* n : theirs) EXPECT_FALSE(seen.count(n)) << n->name();
 }
 
 }  // namespace
