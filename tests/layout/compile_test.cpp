@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iomanip>
-#include <sstream>
 
 #include "fixture.h"
 
@@ -120,41 +118,10 @@ TEST(Compute, SheetRecipesRecordByTheirRules) {
       {"sheet-nonzero", "Sprite_1", "55 57; -27.5 932.5 611.5 -28.5; -; 0.0573 0.0891"},
       {"sheet-nonzero", "top", "-; 454.7047 505.2953 612.426 27.574; 0.4737 0.0431; -"},
   };
-  // The component as "size; left right top bottom; percent position; percent size".
-  auto text = [](const scene::LayoutComponent& c) {
-    std::ostringstream o;
-    o << std::setprecision(10);
-    auto group = [&](std::initializer_list<const std::optional<double>> vs) {
-      bool any = false;
-      for (const auto& v : vs) any |= v.has_value();
-      if (!any) return void(o << "-");
-      const char* sep = "";
-      for (const auto& v : vs) {
-        o << sep;
-        sep = " ";
-        if (v)
-          o << *v;
-        else
-          o << "-";
-      }
-    };
-    auto opt = [](bool set, double v) { return set ? std::optional<double>(v) : std::nullopt; };
-    group({opt(bool(c.size), c.size ? c.size->width : 0),
-           opt(bool(c.size), c.size ? c.size->height : 0)});
-    o << "; ";
-    group({c.left, c.right, c.top, c.bottom});
-    o << "; ";
-    group({opt(bool(c.percent_position), c.percent_position ? c.percent_position->x : 0),
-           opt(bool(c.percent_position), c.percent_position ? c.percent_position->y : 0)});
-    o << "; ";
-    group({opt(bool(c.percent_size), c.percent_size ? c.percent_size->width : 0),
-           opt(bool(c.percent_size), c.percent_size ? c.percent_size->height : 0)});
-    return o.str();
-  };
   for (const auto& c : cases) {
     auto r = fixture::compile(std::string("layout x recipe=") + c.recipe + "\nnode Node" + tree)
                  .create();
-    EXPECT_EQ(text(component(r, c.path)), c.want) << c.recipe << " " << c.path;
+    EXPECT_EQ(fixture::text(component(r, c.path)), c.want) << c.recipe << " " << c.path;
   }
 
   // An included file follows the recipe its include line names, and what it includes too; the
@@ -165,9 +132,9 @@ TEST(Compute, SheetRecipesRecordByTheirRules) {
                              {"later.layout", "node g tag=1\ninclude deeper.layout\n"},
                              {"deeper.layout", "node h tag=2\n"}})
                .create();
-  EXPECT_EQ(text(component(r, "g")), "-; - 960 640 -; -; -");
-  EXPECT_EQ(text(component(r, "h")), "-; - 960 640 -; -; -");
-  EXPECT_EQ(text(component(r, "after")), "-; -; -; -");
+  EXPECT_EQ(fixture::text(component(r, "g")), "-; - 960 640 -; -; -");
+  EXPECT_EQ(fixture::text(component(r, "h")), "-; - 960 640 -; -; -");
+  EXPECT_EQ(fixture::text(component(r, "after")), "-; -; -; -");
   EXPECT_EQ(fixture::error_of("layout x\nnode Node\n  include a.layout mode=x\n"),
             "main.layout:3:20: unknown include key 'mode'");
 }
