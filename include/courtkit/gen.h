@@ -223,8 +223,9 @@ using ErrorHook = std::function<void(const Fault&)>;
 
 inline constexpr std::size_t kDefaultMaxFrame = 16u << 20;
 // The default build budget: 64 MiB of records for one frame. With the default frame bound, the
-// worst frame (a list of one-byte elements fills it) costs at most the budget plus the frame's
-// own bytes held and joined, about 100 MiB in all.
+// worst frame (records up to the budget, then a text that fills the frame) takes about 96 MiB in
+// all, its held bytes included; a frame that is one list of one-byte elements is refused at its
+// count, before anything is built.
 inline constexpr std::size_t kDefaultMaxBuild = 64u << 20;
 
 class GameAction {

@@ -116,7 +116,9 @@ constexpr std::size_t block(std::size_t n) noexcept {
 }
 constexpr std::size_t kRecordBlock = block(sizeof(quil::Record) + 16);
 constexpr std::size_t kArrayBlock = block(sizeof(quil::Array) + 16);
-constexpr std::size_t fields_block(std::size_t n) noexcept { return block(n * sizeof(quil::Field)); }
+constexpr std::size_t fields_block(std::size_t n) noexcept {
+  return block(n * sizeof(quil::Field));
+}
 
 // Walks a plan over a frame body, building records, within a budget of heap bytes.
 class Walker {
@@ -124,12 +126,9 @@ class Walker {
   Walker(const std::vector<Op>& ops, ByteArrayErl& r, std::size_t budget)
       : ops_(ops.data()), r_(r), budget_(budget) {}
 
-  // The bytes of records built so far.
-  std::size_t built() const noexcept { return built_; }
-
-  // The fields of a level go into a record whose field storage the caller has charged.
+  // The reply's fields. Every other level goes into a record whose fields its parent charged.
   bool top(std::uint32_t first, std::uint32_t last, quil::Record& out) {
-    if (first < last && !charge(first, fields_block(last - first), r_.pos() - 1, "the reply's fields"))
+    if (first < last && !charge(first, Built::fields, fields_block(last - first), r_.pos() - 1, 0))
       return false;
     return level(first, last, out);
   }
@@ -172,8 +171,7 @@ class Walker {
                         "text of " + std::to_string(t.size()) + " bytes is not UTF-8");
           }
           if (t.capacity() > kInlineText &&
-              !charge(k, block(t.capacity() + 1), at,
-                      "text of " + std::to_string(t.size()) + " bytes"))
+              !charge(k, Built::text, block(t.capacity() + 1), at, t.size()))
             return false;
           out.append(op.name, std::move(t));
           break;
@@ -196,7 +194,7 @@ class Walker {
           // is made.
           const std::size_t cost = kArrayBlock + block(count * sizeof(quil::Value)) +
                                    count * (kRecordBlock + fields_block(op.last - op.first));
-          if (!charge(k, cost, at, "list of " + std::to_string(count) + " elements")) return false;
+          if (!charge(k, Built::list, cost, at, count)) return false;
           quil::ArrayRef items = quil::Array::make();
           if (count > 0) {
             items->items().reserve(count);
@@ -213,8 +211,8 @@ class Walker {
           break;
         }
         case Code::record: {
-          if (!charge(k, kRecordBlock + fields_block(op.last - op.first), r_.pos() - 1,
-                      "embedded record"))
+          if (!charge(k, Built::record, kRecordBlock + fields_block(op.last - op.first),
+                      r_.pos() - 1, 0))
             return false;
           quil::RecordRef rec = quil::Record::make();
           if (!level(op.first, op.last, *rec)) {
@@ -254,12 +252,19 @@ class Walker {
                     " bytes) runs past the end of the frame, " + std::to_string(r_.available()) +
                     " left");
   }
-  // Counts `cost` bytes against the budget; past it, the frame fails with over_budget.
-  bool charge(std::uint32_t k, std::size_t cost, std::size_t at, const std::string& what) {
+  enum class Built { fields, list, text, record };
+
+  // Counts `cost` bytes against the budget for op k: the reply's fields (k is the first), a list
+  // of n elements, a text of n bytes or an embedded record. Past the budget the frame fails.
+  bool charge(std::uint32_t k, Built built, std::size_t cost, std::size_t at, std::size_t n) {
     if (cost <= budget_ - built_) {
       built_ += cost;
       return true;
     }
+    const std::string what = built == Built::list     ? "list of " + std::to_string(n) + " elements"
+                             : built == Built::text   ? "text of " + std::to_string(n) + " bytes"
+                             : built == Built::record ? std::string("embedded record")
+                                                      : std::string("the reply's fields");
     return fail(k, FaultKind::over_budget, at,
                 what + " takes " + std::to_string(cost) + " bytes of records, " +
                     std::to_string(built_) + " built before it: past the budget of " +

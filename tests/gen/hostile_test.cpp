@@ -96,8 +96,7 @@ TEST(Hostile, CasesGiveTheSameOutcomeInEveryChunking) {
        4096},
       {"a list over the build budget",
        cat({frame(37, 0, enemy_info(100)), frame(37, 0, enemy_info(3))}),
-       {"! over_budget 37.0 @27 special_list", "{\"mod\":37,\"act\":0,\"record\":{}}",
-        kEnemyInfo3},
+       {"! over_budget 37.0 @27 special_list", "{\"mod\":37,\"act\":0,\"record\":{}}", kEnemyInfo3},
        gen::kDefaultMaxFrame,
        4096},
       {"a text over the build budget",
@@ -134,8 +133,9 @@ TEST(Hostile, ABadLengthDropsTheStreamUntilReset) {
   EXPECT_EQ(gen::GameAction::held_bytes(), 0u);
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0].pack_len, 3);
-  EXPECT_EQ(faults[0].message,
-            "frame length 3 at byte 16 of the stream is below 8; the rest of the stream is dropped");
+  EXPECT_EQ(
+      faults[0].message,
+      "frame length 3 at byte 16 of the stream is below 8; the rest of the stream is dropped");
   gen::GameAction::reset_buffer();  // a new connection
   a.parsePackets(time_frame(10));
   ASSERT_EQ(rec.frames.size(), 2u);
@@ -153,9 +153,10 @@ TEST(Hostile, AListenerExceptionDropsTheStreamUntilReset) {
   };
   gen::GameAction a(store, rec);
   const Bytes stream = cat({time_frame(1), time_frame(2), time_frame(3)});
-  // The exception comes out of the chunk that completes frame 1; the chunks after it are lost.
-  EXPECT_THROW(a.parsePackets(std::span(stream).first(20)), std::runtime_error);
-  a.parsePackets(std::span(stream).subspan(20));
+  // The exception comes out of the chunk of frames 1 and 2; frame 2 is lost, and so is the
+  // chunk of frame 3, though it starts where a frame does.
+  EXPECT_THROW(a.parsePackets(std::span(stream).first(32)), std::runtime_error);
+  a.parsePackets(std::span(stream).subspan(32));
   EXPECT_EQ(rec.frames.size(), 1u);
   EXPECT_EQ(gen::GameAction::held_bytes(), 0u);
   gen::GameAction::reset_buffer();
