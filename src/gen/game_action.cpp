@@ -65,7 +65,7 @@ LogSink& log_sink() {
 // that thread.
 struct Stream {
   std::vector<std::uint8_t> held;  // the partial-packet buffer: the start of an incomplete frame
-  std::uint64_t consumed = 0;      // bytes of whole frames (and dropped bytes) since the reset
+  std::uint64_t consumed = 0;      // bytes of the whole frames read since the last reset
   bool dropping = false;           // out of frame since a bad length: all input is dropped
 };
 
@@ -180,7 +180,7 @@ class Walker {
           const std::int32_t n = r_.readInt();
           if (r_.failed()) return short_read(k, 4);
           const std::size_t at = r_.pos() - 5;
-          std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+          const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
           if (count > 0) {
             const auto need = static_cast<std::uint64_t>(n) * op.min_element;
             if (need > r_.available()) {
