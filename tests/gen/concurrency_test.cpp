@@ -15,23 +15,24 @@ Bytes time_frame(std::int32_t t) { return frame(0, 10, Body().i(t)); }
 // one, tagged so that two streams never give the same lines.
 Bytes mixed_stream(std::int32_t tag, int frames) {
   Bytes out;
+  const auto add = [&](const Bytes& f) { out.insert(out.end(), f.begin(), f.end()); };
   for (int k = 0; k < frames; ++k) {
     const std::int32_t v = tag * 100000 + k;
     switch (k % 5) {
       case 0:
-        out = cat({out, time_frame(v)});
+        add(time_frame(v));
         break;
       case 1:  // chat.gm_chat: nickname:s, msg:s
-        out = cat({out, frame(10, 3, Body().s("n" + std::to_string(v)).s(std::string(40, 'm')))});
+        add(frame(10, 3, Body().s(std::to_string(v)).s(std::string(40, 'm'))));
         break;
       case 2:  // player.update_player_data: user_data[data_type:i, data_value:l]
-        out = cat({out, frame(0, 2, Body().n(3).i(v).l(1).i(v).l(2).i(v).l(3))});
+        add(frame(0, 2, Body().n(3).i(v).l(1).i(v).l(2).i(v).l(3)));
         break;
       case 3:
-        out = cat({out, frame(16, v % 7, Body().i(v))});
+        add(frame(16, v % 7, Body().i(v)));
         break;
       case 4:  // a short body: skipped by its length
-        out = cat({out, frame(0, 10, Body().h(1))});
+        add(frame(0, 10, Body().h(1)));
         break;
     }
   }
