@@ -1,6 +1,10 @@
 // Decoding throughput and memory of the message decoder.
 //
-// DecodeMixed: a long stream of every reply of the catalogue, fed whole and in small chunks.
+// DecodeMixed vs StaticMixed: a long stream of every reply of the catalogue (texts, lists of four,
+// three and one elements by depth), fed to the library whole and in small chunks, and decoded as
+// the baseline in the same run by a decoder generated from the reply layouts into static structs
+// (bench/codegen/static_decoder.cpp). An error hook counts refused frames on both sides: only
+// decoded frames count.
 // DecodeHeavy vs HandWrittenHeavy: a stream of three of the heaviest replies (role.role_list,
 // pk.war_start, equip.backpack), decoded by the generic plan walker into quil records and, as the
 // baseline in the same run, by a hand-written decoder into plain C++ structs. Compare the
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "courtkit/gen.h"
+#include "static_decoder.h"
 
 // ---- Heap accounting: while it is on, operator new and delete keep a running total of the
 // allocator's blocks (usable size plus the block header) and its peak.
@@ -172,6 +177,9 @@ void run_generic(benchmark::State& state, const Stream& s) {
   gen::UserData store;
   NullListener listener;
   gen::GameAction action(store, listener);
+  // A frame refused as a fault is announced but not decoded: it must not count.
+  std::size_t faults = 0;
+  action.set_error_hook([&](const gen::Fault&) { ++faults; });
   const std::size_t chunk =
       state.range(0) ? static_cast<std::size_t>(state.range(0)) : s.bytes.size();
   const std::span<const std::uint8_t> all(s.bytes);
@@ -180,9 +188,38 @@ void run_generic(benchmark::State& state, const Stream& s) {
       action.parsePackets(all.subspan(at, std::min(chunk, all.size() - at)));
   }
   if (listener.frames != state.iterations() * s.frames) state.SkipWithError("frames lost");
+  if (faults) state.SkipWithError("frames refused as faults");
   gen::GameAction::reset_buffer();
   report(state, s);
 }
+
+// The baseline of the mixed stream: the decoder generated from the reply layouts into static
+// structs (bench/codegen), over the same framing, checking as much as the library does.
+void StaticMixed(benchmark::State& state) {
+  const Stream& s = mixed();
+  std::size_t decoded = 0;
+  for (auto _ : state) {
+    const std::uint8_t* p = s.bytes.data();
+    std::size_t left = s.bytes.size();
+    while (left >= 12) {
+      auto be32 = [](const std::uint8_t* q) {
+        return std::uint32_t(q[0]) << 24 | std::uint32_t(q[1]) << 16 | std::uint32_t(q[2]) << 8 |
+               q[3];
+      };
+      const std::int32_t len = static_cast<std::int32_t>(be32(p));
+      if (len < 8 || static_cast<std::size_t>(len) + 4 > left) break;
+      const auto mod = static_cast<std::int32_t>(be32(p + 4));
+      const auto act = static_cast<std::int32_t>(be32(p + 8));
+      decoded += static_decoder::decode(mod, act, p + 12, static_cast<std::size_t>(len) - 8) ==
+                 static_decoder::Status::decoded;
+      p += static_cast<std::size_t>(len) + 4;
+      left -= static_cast<std::size_t>(len) + 4;
+    }
+  }
+  if (decoded != state.iterations() * s.frames) state.SkipWithError("frames not decoded");
+  report(state, s);
+}
+BENCHMARK(StaticMixed)->Unit(benchmark::kMillisecond);
 
 void DecodeMixed(benchmark::State& state) { run_generic(state, mixed()); }
 BENCHMARK(DecodeMixed)->Arg(0)->Arg(64)->Arg(7)->Unit(benchmark::kMillisecond);
