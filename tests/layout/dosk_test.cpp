@@ -98,7 +98,7 @@ TEST(Dosk, Totals) {
   EXPECT_EQ(layout::get_module("stu/res/dosk").node_count(), 431u);
   EXPECT_EQ(kinds, (std::map<Kind, int>{{Kind::node, 57}, {Kind::sprite, 374}}));  // root + 56
   EXPECT_EQ(names.size(), 423u);
-  // The result: every distinct name, plus `root` and `animation`.
+  // The result: the 423 names (entries() lists them), then `root` and `animation`: 425.
   EXPECT_EQ(dosk().entries().size(), 423u);
   EXPECT_EQ(dosk().find("root"), dosk().root());
   EXPECT_TRUE(dosk().animation());

@@ -144,7 +144,7 @@ TEST(ResSheet, Totals) {
   EXPECT_EQ(groups, 74u);
   EXPECT_EQ(sprite_count, 725u);
   EXPECT_EQ(by_name.size(), 792u);
-  // Result entries: one per name, plus root and animation, neither of them a node's name.
+  // Result entries: the 792 names (entries() lists them), then root and animation: 794.
   const auto entries = sheet().entries();
   EXPECT_EQ(entries.size(), 792u);
   EXPECT_FALSE(by_name.count("root") || by_name.count("animation"));
