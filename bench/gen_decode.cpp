@@ -1,20 +1,72 @@
-// Decoding throughput of the message decoder.
+// Decoding throughput and memory of the message decoder.
 //
-// DecodeMixed: a long stream of every reply of the catalogue, fed whole and in small chunks.
+// DecodeMixed vs StaticMixed: a long stream of every reply of the catalogue (texts, lists of four,
+// three and one elements by depth), fed to the library whole and in small chunks, and decoded as
+// the baseline in the same run by a decoder generated from the reply layouts into static structs
+// (bench/codegen/static_decoder.cpp). An error hook counts refused frames on both sides: only
+// decoded frames count.
 // DecodeHeavy vs HandWrittenHeavy: a stream of three of the heaviest replies (role.role_list,
 // pk.war_start, equip.backpack), decoded by the generic plan walker into quil records and, as the
 // baseline in the same run, by a hand-written decoder into plain C++ structs. Compare the
 // bytes_per_second of the pair: the ratio is how near the dynamic record model comes to the
 // floor.
+//
+// RecordBytes/<reply>: the heap a decoded frame's records take, per byte of frame
+// (`record_bytes_per_frame_byte`), for the worst layout (guard_war.enemy_info, a list of one-byte
+// elements) and the heavy replies. WorstFrame/<case>: the peak heap while a frame of the default
+// bound (16 MiB) is fed in 64 KiB chunks with the default settings (`peak_MiB`, the held bytes
+// included): `list` is one list of one-byte elements filling the frame, refused at its count;
+// `list_and_text` builds records up to the build budget and then a text that fills the frame.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "courtkit/gen.h"
+#include "static_decoder.h"
+
+// ---- Heap accounting: while it is on, operator new and delete keep a running total of the
+// allocator's blocks (usable size plus the block header) and its peak.
+
+namespace heap {
+std::atomic<bool> on{false};
+std::atomic<std::int64_t> live{0}, peak{0};
+std::int64_t block(void* p) { return static_cast<std::int64_t>(malloc_usable_size(p) + 8); }
+void start() {
+  live = 0;
+  peak = 0;
+  on = true;
+}
+void stop() { on = false; }
+}  // namespace heap
+
+// Not inlined, so that the compiler sees each delete meet the new it belongs to, not free().
+[[gnu::noinline]] void* operator new(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  if (heap::on.load(std::memory_order_relaxed)) {
+    const std::int64_t now = heap::live.fetch_add(heap::block(p)) + heap::block(p);
+    std::int64_t was = heap::peak.load();
+    while (now > was && !heap::peak.compare_exchange_weak(was, now)) {
+    }
+  }
+  return p;
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  if (p && heap::on.load(std::memory_order_relaxed)) heap::live.fetch_sub(heap::block(p));
+  std::free(p);
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -125,6 +177,9 @@ void run_generic(benchmark::State& state, const Stream& s) {
   gen::UserData store;
   NullListener listener;
   gen::GameAction action(store, listener);
+  // A frame refused as a fault is announced but not decoded: it must not count.
+  std::size_t faults = 0;
+  action.set_error_hook([&](const gen::Fault&) { ++faults; });
   const std::size_t chunk =
       state.range(0) ? static_cast<std::size_t>(state.range(0)) : s.bytes.size();
   const std::span<const std::uint8_t> all(s.bytes);
@@ -133,9 +188,38 @@ void run_generic(benchmark::State& state, const Stream& s) {
       action.parsePackets(all.subspan(at, std::min(chunk, all.size() - at)));
   }
   if (listener.frames != state.iterations() * s.frames) state.SkipWithError("frames lost");
+  if (faults) state.SkipWithError("frames refused as faults");
   gen::GameAction::reset_buffer();
   report(state, s);
 }
+
+// The baseline of the mixed stream: the decoder generated from the reply layouts into static
+// structs (bench/codegen), over the same framing, checking as much as the library does.
+void StaticMixed(benchmark::State& state) {
+  const Stream& s = mixed();
+  std::size_t decoded = 0;
+  for (auto _ : state) {
+    const std::uint8_t* p = s.bytes.data();
+    std::size_t left = s.bytes.size();
+    while (left >= 12) {
+      auto be32 = [](const std::uint8_t* q) {
+        return std::uint32_t(q[0]) << 24 | std::uint32_t(q[1]) << 16 | std::uint32_t(q[2]) << 8 |
+               q[3];
+      };
+      const std::int32_t len = static_cast<std::int32_t>(be32(p));
+      if (len < 8 || static_cast<std::size_t>(len) + 4 > left) break;
+      const auto mod = static_cast<std::int32_t>(be32(p + 4));
+      const auto act = static_cast<std::int32_t>(be32(p + 8));
+      decoded += static_decoder::decode(mod, act, p + 12, static_cast<std::size_t>(len) - 8) ==
+                 static_decoder::Status::decoded;
+      p += static_cast<std::size_t>(len) + 4;
+      left -= static_cast<std::size_t>(len) + 4;
+    }
+  }
+  if (decoded != state.iterations() * s.frames) state.SkipWithError("frames not decoded");
+  report(state, s);
+}
+BENCHMARK(StaticMixed)->Unit(benchmark::kMillisecond);
 
 void DecodeMixed(benchmark::State& state) { run_generic(state, mixed()); }
 BENCHMARK(DecodeMixed)->Arg(0)->Arg(64)->Arg(7)->Unit(benchmark::kMillisecond);
@@ -299,5 +383,103 @@ void HandWrittenHeavy(benchmark::State& state) {
   report(state, s);
 }
 BENCHMARK(HandWrittenHeavy)->Unit(benchmark::kMillisecond);
+
+// ---- Memory
+
+void put(Bytes& b, std::uint64_t v, int width) {
+  for (int k = width - 1; k >= 0; --k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+
+// guard_war.enemy_info: six scalars, special_list[special_award_id:b], life:b, game_lv:b,
+// nickname:s and three empty lists.
+Bytes enemy_info(std::size_t specials, std::size_t nickname = 0) {
+  Bytes body;
+  put(body, 1, 1), put(body, 2, 1), put(body, 3, 4), put(body, 4, 4), put(body, 5, 4);
+  put(body, 6, 1), put(body, specials, 4);
+  body.resize(body.size() + specials, 9);
+  put(body, 7, 1), put(body, 8, 1), put(body, nickname, 4);
+  body.resize(body.size() + nickname, 'n');
+  put(body, 0, 4), put(body, 0, 4), put(body, 0, 4);
+  Bytes f;
+  put(f, body.size() + 8, 4), put(f, 37, 4), put(f, 0, 4);
+  f.insert(f.end(), body.begin(), body.end());
+  return f;
+}
+
+struct Fed {
+  std::int64_t peak = 0, retained = 0;
+  std::size_t faults = 0;
+};
+
+// Feeds `stream` in chunks to a fresh decoder and store, counting the heap from the first chunk.
+Fed feed_counted(const Bytes& stream, std::size_t chunk, std::size_t max_build) {
+  gen::set_log_sink(nullptr);
+  gen::GameAction::reset_buffer();
+  gen::UserData store;
+  NullListener listener;
+  gen::GameAction action(store, listener);
+  action.set_max_build(max_build);
+  Fed fed;
+  action.set_error_hook([&](const gen::Fault&) { ++fed.faults; });
+  const std::span<const std::uint8_t> all(stream);
+  if (chunk == 0) chunk = all.size();
+  heap::start();
+  for (std::size_t at = 0; at < all.size(); at += chunk)
+    action.parsePackets(all.subspan(at, std::min(chunk, all.size() - at)));
+  heap::stop();
+  fed.peak = heap::peak;
+  fed.retained = heap::live;
+  gen::GameAction::reset_buffer();
+  return fed;
+}
+
+Bytes one_frame(int mod, int act) {
+  Synth synth(gen::Catalogue::builtin());
+  Bytes f;
+  synth.frame(*gen::Catalogue::builtin().find(mod, act), f);
+  return f;
+}
+
+void RecordBytes(benchmark::State& state, const Bytes& frame) {
+  Fed fed;
+  for (auto _ : state) fed = feed_counted(frame, 0, SIZE_MAX);
+  if (fed.faults) state.SkipWithError("the frame was not decoded");
+  state.counters["frame_bytes"] = static_cast<double>(frame.size());
+  state.counters["record_bytes_per_frame_byte"] =
+      static_cast<double>(fed.retained) / static_cast<double>(frame.size());
+}
+BENCHMARK_CAPTURE(RecordBytes, worst_enemy_info, enemy_info(1 << 18))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecordBytes, role_list, one_frame(4, 0))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecordBytes, war_start, one_frame(12, 0))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecordBytes, backpack, one_frame(5, 0))->Unit(benchmark::kMillisecond);
+
+// The most one-byte elements a frame may hold within the default build budget.
+std::size_t most_within_budget() {
+  std::size_t lo = 1, hi = gen::kDefaultMaxBuild / 64;
+  while (lo + 1 < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    (feed_counted(enemy_info(mid), 0, gen::kDefaultMaxBuild).faults ? hi : lo) = mid;
+  }
+  return lo;
+}
+
+void WorstFrame(benchmark::State& state, bool with_text) {
+  const std::size_t empty = enemy_info(0).size();
+  Bytes frame;
+  if (with_text) {
+    const std::size_t specials = most_within_budget();
+    frame = enemy_info(specials, gen::kDefaultMaxFrame - empty - specials);
+  } else {
+    frame = enemy_info(gen::kDefaultMaxFrame - empty);
+  }
+  if (frame.size() != gen::kDefaultMaxFrame) state.SkipWithError("not a frame of the bound");
+  Fed fed;
+  for (auto _ : state) fed = feed_counted(frame, 65536, gen::kDefaultMaxBuild);
+  if (fed.faults != 1) state.SkipWithError("the frame was not refused");
+  state.counters["peak_MiB"] = static_cast<double>(fed.peak) / (1 << 20);
+}
+BENCHMARK_CAPTURE(WorstFrame, list, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(WorstFrame, list_and_text, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

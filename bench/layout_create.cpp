@@ -1,6 +1,7 @@
-// create() of the widget template library, against a hand-written baseline that constructs and
-// configures the same nodes directly on the scene layer (a copy of a built tree, node by node,
-// through the same setters): the floor for any builder. Compare the two times in one run.
+// create() of every layout module (the widget template library and the resource sheets), each
+// against a hand-written baseline that constructs and configures the same nodes directly on the
+// scene layer (a copy of a built tree, node by node, through the same setters): the floor for any
+// builder. Compare the two times of a module in one run.
 
 #include <benchmark/benchmark.h>
 
@@ -116,21 +117,20 @@ scene::NodeRef copy(const scene::Node& n, std::vector<scene::NodeRef>& out) {
   return c;
 }
 
-void BM_LibraryCreate(benchmark::State& state) {
-  const auto& m = courtkit::layout::get_module("stu/chat/library");
+void create(benchmark::State& state, const courtkit::layout::Module* m) {
   for (auto _ : state) {
-    auto r = m.create();
+    auto r = m->create();
     benchmark::DoNotOptimize(r.root().get());
   }
-  state.counters["nodes"] = static_cast<double>(m.node_count());
+  state.counters["nodes"] = static_cast<double>(m->node_count());
 }
 
-void BM_HandBuiltBaseline(benchmark::State& state) {
-  const auto source = courtkit::layout::create("stu/chat/library");
+void hand_built(benchmark::State& state, const courtkit::layout::Module* m) {
+  const auto source = m->create();
   std::vector<scene::NodeRef> nodes;
   for (auto _ : state) {
     nodes.clear();
-    nodes.reserve(226);
+    nodes.reserve(m->node_count());
     auto root = copy(*source.root(), nodes);
     benchmark::DoNotOptimize(root.get());
   }
@@ -139,5 +139,17 @@ void BM_HandBuiltBaseline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LibraryCreate);
-BENCHMARK(BM_HandBuiltBaseline);
+// The modules are registered at run time, after every static object of the library is made.
+int main(int argc, char** argv) {
+  for (auto name : courtkit::layout::module_names()) {
+    const auto* m = &courtkit::layout::get_module(name);
+    const std::string n(name);
+    benchmark::RegisterBenchmark(("create/" + n).c_str(), create, m);
+    benchmark::RegisterBenchmark(("hand_built/" + n).c_str(), hand_built, m);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

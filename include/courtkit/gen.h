@@ -13,23 +13,36 @@
 // the first byte of frame k+1 is read. The bytes of an incomplete last frame wait in the
 // partial-packet buffer until the next chunk.
 //
-// The partial-packet buffer is one for the whole program, shared by every GameAction: the
-// decoder serves one byte stream at a time. The transport empties it with reset_buffer() when
-// it opens a new connection.
+// The partial-packet buffer belongs to the calling thread: every GameAction of one thread shares
+// it, so the decoders of a thread serve one byte stream at a time, while decoders on other
+// threads have buffers of their own. The transport empties it with reset_buffer() when it opens
+// a new connection.
 //
 // Reply layouts are data (reply_layouts.def, compiled into the library), compiled once into flat
 // plans and walked by one decoding loop. Every read is checked against the frame's end.
 //
 // Malformed streams:
 //  - a frame whose PackLen is below 8, or whose length (PackLen + 4) is above the frame bound
-//    (16 MiB by default), cannot be resynchronised: the held bytes and the rest of that input
-//    are dropped, nothing of them is stored or announced, and the error hook is told (the next
-//    chunk is read as the start of a frame, so the transport should drop the connection);
+//    (16 MiB by default), cannot be resynchronised: the stream is out of frame. The held bytes
+//    and all later input are dropped until reset_buffer(), nothing of them is stored or
+//    announced, and the error hook is told once (the transport should drop the connection);
 //  - a known frame whose body is shorter than its layout reads (a list count promising more
-//    elements than the bytes left included), or whose text is not UTF-8, is skipped by its
-//    length: nothing is stored, the listener gets an empty record as for a frame that is not
-//    decoded, and the error hook is told.
+//    elements than the bytes left included), whose text is not UTF-8, or which would build more
+//    than the build budget (64 MiB of records by default), is skipped by its length: nothing is
+//    stored, the listener gets an empty record as for a frame that is not decoded, and the error
+//    hook is told.
 // Nothing is reserved from an unchecked count, and the held bytes never exceed the frame bound.
+// What is announced, stored and told does not depend on how the stream is cut into chunks.
+//
+// The end of a stream: if held_bytes() is not 0 when the input ends, the input ended inside a
+// frame (its first held_bytes() bytes arrived) and that frame is lost.
+//
+// Threads: a Catalogue is immutable once made (builtin() is safe to call from any thread) and
+// may be shared. A GameAction, its UserData store, its listener and the records they hold belong
+// to one thread at a time; give each thread its own. held_bytes() and reset_buffer() act on the
+// calling thread's buffer. The listener and the error hook run on the thread that calls
+// parsePackets. set_log_sink must not run while another thread constructs a GameAction, and a
+// sink used by decoders on several threads must itself be thread-safe (the default one is).
 //
 // Numbering: list elements count from 0 in the C++ API (quil::Array), in wire order.
 
@@ -190,9 +203,10 @@ using LogSink = std::function<void(std::string_view line)>;
 LogSink set_log_sink(LogSink sink);
 
 enum class FaultKind : std::uint8_t {
-  bad_length,  // PackLen below 8 or the frame above the bound: the rest of the input is dropped
-  short_body,  // a read past the frame's end, or a list count larger than the bytes left
-  bad_text,    // a text that is not UTF-8
+  bad_length,   // PackLen below 8 or the frame above the bound: the rest of the stream is dropped
+  short_body,   // a read past the frame's end, or a list count larger than the bytes left
+  bad_text,     // a text that is not UTF-8
+  over_budget,  // the frame would build more than the build budget
 };
 std::string_view to_string(FaultKind k) noexcept;
 
@@ -208,6 +222,11 @@ struct Fault {
 using ErrorHook = std::function<void(const Fault&)>;
 
 inline constexpr std::size_t kDefaultMaxFrame = 16u << 20;
+// The default build budget: 64 MiB of records for one frame. With the default frame bound, the
+// worst frame (records up to the budget, then a text that fills the frame) takes about 96 MiB in
+// all, its held bytes included; a frame that is one list of one-byte elements is refused at its
+// count, before anything is built.
+inline constexpr std::size_t kDefaultMaxBuild = 64u << 20;
 
 class GameAction {
  public:
@@ -217,9 +236,9 @@ class GameAction {
              const Catalogue& catalogue = Catalogue::builtin());
 
   // Decodes a chunk of received bytes, of any length. The listener runs inside this call; an
-  // exception it throws leaves parsePackets, and the rest of the input (the later frames and any
-  // held bytes with them) is dropped: the next chunk is read as the start of a frame, so the
-  // transport should drop the connection, as after a bad length.
+  // exception it throws leaves parsePackets, and the stream is then out of frame, as after a bad
+  // length: the later frames, the held bytes and all later input are dropped until
+  // reset_buffer(), so the transport should drop the connection.
   void parsePackets(std::span<const std::uint8_t> data);
 
   // Told of every fault of the stream; none by default.
@@ -227,8 +246,18 @@ class GameAction {
   // The largest frame accepted, its length field included (at least 12 bytes).
   void set_max_frame(std::size_t bytes);
   std::size_t max_frame() const noexcept { return max_frame_; }
+  // The build budget: the most one frame may build, in bytes of heap as the decoder reckons its
+  // records, lists and texts (allocator blocks included; the reply record itself is free). A
+  // frame that would build more is refused (over_budget): a list, with its element records, is
+  // counted before any of it is made and a text as soon as it is read, so what a frame holds at
+  // once stays within the budget plus one text.
+  // Each element of a list of one-byte elements takes about 184 bytes.
+  void set_max_build(std::size_t bytes) noexcept { max_build_ = bytes; }
+  std::size_t max_build() const noexcept { return max_build_; }
 
-  // The shared partial-packet buffer: how many bytes it holds, and emptying it.
+  // The calling thread's partial-packet buffer: how many bytes it holds (the start of an
+  // incomplete frame; 0 after a bad length), and emptying it, which also brings a stream that
+  // is out of frame back to reading frames.
   static std::size_t held_bytes() noexcept;
   static void reset_buffer() noexcept;
 
@@ -241,6 +270,7 @@ class GameAction {
   const Catalogue& catalogue_;
   ErrorHook hook_;
   std::size_t max_frame_ = kDefaultMaxFrame;
+  std::size_t max_build_ = kDefaultMaxBuild;
 };
 
 }  // namespace courtkit::gen

@@ -11,6 +11,21 @@
 // Numbering: the scripting layer counts list elements and enumeration values from 1. The C++
 // API counts array elements from 0 (Array::operator[], items()); enumeration values keep their
 // 1-based index because it is part of the data (Enum::at(1) is the first value).
+//
+// Threads: a record or array tree that no thread changes may be read from any number of threads
+// at once: every const member, find() included, json::write and deep_copy only read. Changing a
+// record or array (set, append, items(), a non-const find or operator[] used to write) needs the
+// tree to itself: no other thread may read or change it meanwhile. Separate trees are
+// independent. Holders of one record on several threads may copy and drop their Values freely
+// (the reference counts are atomic). Names may be made and looked up from any thread, and an
+// Enum never changes once created.
+//
+// Cycles and depth: a record may be made to hold itself, directly or through other records and
+// arrays (set a field to a record that contains this one). Such a cycle is never freed, since
+// the references are counted, and json::write and deep_copy refuse it with a courtkit::error;
+// break it by resetting a field before the last holder lets go. They also refuse a value whose
+// records and arrays nest deeper than max_depth levels. Destroying a tree of any depth is safe:
+// below a few dozen levels the teardown goes on in a loop, not deeper into the stack.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +66,10 @@ class Name {
 // replies, design table rows, index tables.
 enum class Flavour : std::uint8_t { plain, data, lite };
 std::string_view to_string(Flavour f) noexcept;
+
+// The deepest nesting of records and arrays that json::write and deep_copy accept. Counted
+// from 1 for the outermost record or array; an array's prototype is one level below the array.
+inline constexpr std::size_t max_depth = 512;
 
 class Record;
 class Array;
@@ -162,11 +181,11 @@ class Record {
   Flavour flavour_;
   Name type_;
   std::vector<Field> fields_;
-  // Name -> position, built by the first lookup in a record of a few dozen fields or more
-  // (index tables) and kept up to date after that. Records that are only filled never pay
-  // for it.
+  // Name -> position for records of 32 fields or more (index tables): made by the append
+  // that reaches that size and kept up to date by every append after it, so that lookups,
+  // const ones included, never change the record. Smaller records are searched in order.
   struct Index;
-  mutable std::unique_ptr<Index> index_;
+  std::unique_ptr<std::uint32_t[]> index_;
 
  public:
   Record(const Record&) = delete;
@@ -206,6 +225,11 @@ class Array {
   RecordRef prototype_;
   std::optional<Name> key_;
   std::vector<Value> items_;
+
+ public:
+  Array(const Array&) = delete;
+  Array& operator=(const Array&) = delete;
+  ~Array();
 };
 
 // A named enumeration of value names. Values are indexed from 1.
@@ -249,6 +273,8 @@ const Value& metaType();
 const Value& TYPE();
 
 // A copy that shares no record or array with the original (enumeration objects are shared).
+// A record or array met twice is copied twice. Throws courtkit::error, making nothing, for a
+// value that holds itself or nests deeper than max_depth.
 Value deep_copy(const Value& v);
 RecordRef deep_copy(const Record& r);
 

@@ -24,27 +24,13 @@ std::string help() {
 
 // The --stats object: flat members, counts as JSON numbers, in a fixed order.
 std::string stats_json(std::string_view tree, const orvan::BuildStats& st, int indent) {
-  std::string out = "{";
-  bool first = true;
-  auto key = [&](const char* name) {
-    if (!first) out += ",";
-    first = false;
-    if (indent >= 0) {
-      out.push_back('\n');
-      out.append(static_cast<std::size_t>(indent), ' ');
-    }
-    json::write_string(out, name);
-    out += indent < 0 ? ":" : ": ";
-  };
-  auto text = [&](const char* name, std::string_view v) {
-    key(name);
-    json::write_string(out, v);
-  };
+  std::string out;
+  json::Writer w(out, indent);
   auto count = [&](const char* name, std::size_t n) {
-    key(name);
-    json::write_number(out, static_cast<std::int64_t>(n));
+    w.key(name).number(static_cast<std::int64_t>(n));
   };
-  text("tree", tree);
+  w.begin_object();
+  w.key("tree").string(tree);
   count("records", st.records());
   count("data_records", st.data_records);
   count("lite_records", st.lite_records);
@@ -59,11 +45,11 @@ std::string stats_json(std::string_view tree, const orvan::BuildStats& st, int i
   count("enum_values", st.enum_values);
   count("greatest_depth", st.greatest_depth);
   count("deepest_paths", st.deepest_paths);
-  text("most_frequent_type", st.most_frequent_type);
+  w.key("most_frequent_type").string(st.most_frequent_type);
   count("most_frequent_count", st.most_frequent_count);
-  text("first_setup", st.first_setup);
-  text("last_setup", st.last_setup);
-  out += indent < 0 ? "}" : "\n}";
+  w.key("first_setup").string(st.first_setup);
+  w.key("last_setup").string(st.last_setup);
+  w.end_object();
   return out;
 }
 

@@ -1,6 +1,8 @@
 // GameAction: framing, dispatch and the one decoding loop over compiled reply plans.
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "courtkit/gen.h"
@@ -15,6 +17,8 @@ std::string_view to_string(FaultKind k) noexcept {
       return "short_body";
     case FaultKind::bad_text:
       return "bad_text";
+    case FaultKind::over_budget:
+      return "over_budget";
   }
   return "?";
 }
@@ -57,10 +61,17 @@ LogSink& log_sink() {
   return sink;
 }
 
-// The partial-packet buffer, one for the whole program.
-std::vector<std::uint8_t>& held() {
-  static std::vector<std::uint8_t> buffer;
-  return buffer;
+// The state of the byte stream between calls: one per thread, shared by every GameAction of
+// that thread.
+struct Stream {
+  std::vector<std::uint8_t> held;  // the partial-packet buffer: the start of an incomplete frame
+  std::uint64_t consumed = 0;      // bytes of the whole frames read since the last reset
+  bool dropping = false;           // out of frame since a bad length: all input is dropped
+};
+
+Stream& stream() {
+  thread_local Stream s;
+  return s;
 }
 
 bool valid_utf8(std::string_view s) noexcept {
@@ -96,10 +107,31 @@ bool valid_utf8(std::string_view s) noexcept {
 
 constexpr std::size_t kHeader = 12;  // PackLen, ModId, ActionId
 
-// Walks a plan over a frame body, building records.
+// What the decoder reckons a frame builds: the heap blocks of its records, lists and texts. A
+// request of n bytes takes a 16-byte-aligned block with an 8-byte header, 32 bytes at least, as
+// the common allocators give; make_shared puts an object behind its control block's vtable
+// pointer and two counts.
+constexpr std::size_t block(std::size_t n) noexcept {
+  return n == 0 ? 0 : std::max<std::size_t>(32, (n + 8 + 15) & ~std::size_t{15});
+}
+constexpr std::size_t kRecordBlock = block(sizeof(quil::Record) + 16);
+constexpr std::size_t kArrayBlock = block(sizeof(quil::Array) + 16);
+constexpr std::size_t fields_block(std::size_t n) noexcept {
+  return block(n * sizeof(quil::Field));
+}
+
+// Walks a plan over a frame body, building records, within a budget of heap bytes.
 class Walker {
  public:
-  Walker(const std::vector<Op>& ops, ByteArrayErl& r) : ops_(ops.data()), r_(r) {}
+  Walker(const std::vector<Op>& ops, ByteArrayErl& r, std::size_t budget)
+      : ops_(ops.data()), r_(r), budget_(budget) {}
+
+  // The reply's fields. Every other level goes into a record whose fields its parent charged.
+  bool top(std::uint32_t first, std::uint32_t last, quil::Record& out) {
+    if (first < last && !charge(first, Built::fields, fields_block(last - first), r_.pos() - 1, 0))
+      return false;
+    return level(first, last, out);
+  }
 
   bool level(std::uint32_t first, std::uint32_t last, quil::Record& out) {
     out.reserve(last - first);
@@ -133,26 +165,39 @@ class Walker {
         case Code::s: {
           std::string t = r_.readStringUInt();
           if (r_.failed()) return short_read(k, 4);
+          const std::size_t at = r_.pos() - 1 - t.size() - 4;
           if (!valid_utf8(t)) {
-            return fail(k, FaultKind::bad_text, r_.pos() - 1 - t.size() - 4,
+            return fail(k, FaultKind::bad_text, at,
                         "text of " + std::to_string(t.size()) + " bytes is not UTF-8");
           }
+          if (t.capacity() > kInlineText &&
+              !charge(k, Built::text, block(t.capacity() + 1), at, t.size()))
+            return false;
           out.append(op.name, std::move(t));
           break;
         }
         case Code::list: {
           const std::int32_t n = r_.readInt();
           if (r_.failed()) return short_read(k, 4);
-          quil::ArrayRef items = quil::Array::make();
-          if (n > 0) {
+          const std::size_t at = r_.pos() - 5;
+          const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+          if (count > 0) {
             const auto need = static_cast<std::uint64_t>(n) * op.min_element;
             if (need > r_.available()) {
-              return fail(k, FaultKind::short_body, r_.pos() - 5,
+              return fail(k, FaultKind::short_body, at,
                           "list count " + std::to_string(n) + " needs at least " +
                               std::to_string(need) + " bytes, " + std::to_string(r_.available()) +
                               " left");
             }
-            items->items().reserve(static_cast<std::size_t>(n));
+          }
+          // The list and every element's record and field storage, charged before any of it
+          // is made.
+          const std::size_t cost = kArrayBlock + block(count * sizeof(quil::Value)) +
+                                   count * (kRecordBlock + fields_block(op.last - op.first));
+          if (!charge(k, Built::list, cost, at, count)) return false;
+          quil::ArrayRef items = quil::Array::make();
+          if (count > 0) {
+            items->items().reserve(count);
             for (std::int32_t e = 0; e < n; ++e) {
               quil::RecordRef rec = quil::Record::make();
               if (!level(op.first, op.last, *rec)) {
@@ -166,6 +211,9 @@ class Walker {
           break;
         }
         case Code::record: {
+          if (!charge(k, Built::record, kRecordBlock + fields_block(op.last - op.first),
+                      r_.pos() - 1, 0))
+            return false;
           quil::RecordRef rec = quil::Record::make();
           if (!level(op.first, op.last, *rec)) {
             path_.push_back({k, -1});
@@ -204,6 +252,24 @@ class Walker {
                     " bytes) runs past the end of the frame, " + std::to_string(r_.available()) +
                     " left");
   }
+  enum class Built { fields, list, text, record };
+
+  // Counts `cost` bytes against the budget for op k: the reply's fields (k is the first), a list
+  // of n elements, a text of n bytes or an embedded record. Past the budget the frame fails.
+  bool charge(std::uint32_t k, Built built, std::size_t cost, std::size_t at, std::size_t n) {
+    if (cost <= budget_ - built_) {
+      built_ += cost;
+      return true;
+    }
+    const std::string what = built == Built::list     ? "list of " + std::to_string(n) + " elements"
+                             : built == Built::text   ? "text of " + std::to_string(n) + " bytes"
+                             : built == Built::record ? std::string("embedded record")
+                                                      : std::string("the reply's fields");
+    return fail(k, FaultKind::over_budget, at,
+                what + " takes " + std::to_string(cost) + " bytes of records, " +
+                    std::to_string(built_) + " built before it: past the budget of " +
+                    std::to_string(budget_) + " bytes a frame may build");
+  }
   bool fail(std::uint32_t k, FaultKind kind, std::size_t at, std::string reason) {
     op_ = k;
     kind_ = kind;
@@ -212,8 +278,12 @@ class Walker {
     return false;
   }
 
+  static inline const std::size_t kInlineText = std::string().capacity();
+
   const Op* ops_;
   ByteArrayErl& r_;
+  std::size_t budget_;
+  std::size_t built_ = 0;
   std::vector<std::pair<std::uint32_t, std::int32_t>> path_;  // (list or record op, element)
   std::uint32_t op_ = 0;
   FaultKind kind_ = FaultKind::short_body;
@@ -235,9 +305,9 @@ std::string frame_name(const Fault& f, const Reply* r) {
 }
 
 bool decode_into(const Catalogue& catalogue, const Reply& reply, ByteArrayErl& r, quil::Record& out,
-                 Fault& fault, std::size_t body_start) {
-  Walker w(catalogue.ops(), r);
-  if (w.level(reply.first, reply.last, out)) return true;
+                 Fault& fault, std::size_t body_start, std::size_t budget) {
+  Walker w(catalogue.ops(), r, budget);
+  if (w.top(reply.first, reply.last, out)) return true;
   std::string reason;
   w.report(fault, reason);
   fault.offset = fault.offset - body_start + kHeader;
@@ -270,10 +340,14 @@ void GameAction::set_max_frame(std::size_t bytes) {
   max_frame_ = bytes;
 }
 
-std::size_t GameAction::held_bytes() noexcept { return held().size(); }
+std::size_t GameAction::held_bytes() noexcept { return stream().held.size(); }
+
 void GameAction::reset_buffer() noexcept {
-  held().clear();
-  held().shrink_to_fit();
+  Stream& s = stream();
+  s.held.clear();
+  s.held.shrink_to_fit();
+  s.consumed = 0;
+  s.dropping = false;
 }
 
 void GameAction::fault(Fault f) const {
@@ -281,28 +355,56 @@ void GameAction::fault(Fault f) const {
 }
 
 void GameAction::parsePackets(std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t>& buffer = held();
-  if (buffer.empty()) {
-    const std::size_t keep = run(data);
-    if (keep < data.size())
-      buffer.assign(data.begin() + static_cast<std::ptrdiff_t>(keep), data.end());
-    return;
-  }
-  // Held bytes go in front of the chunk; the buffer is empty while the joined input is read.
-  std::vector<std::uint8_t> joined = std::move(buffer);
-  buffer.clear();
-  joined.insert(joined.end(), data.begin(), data.end());
-  const std::size_t keep = run(joined);
-  if (keep == 0) {
-    buffer = std::move(joined);  // still one incomplete frame: keep the storage, copy nothing
-  } else if (keep < joined.size()) {
-    buffer.assign(joined.begin() + static_cast<std::ptrdiff_t>(keep), joined.end());
+  Stream& s = stream();
+  if (s.dropping) return;
+  try {
+    std::size_t used = 0;  // bytes of the chunk that went to complete the held frame
+    if (!s.held.empty()) {
+      // The held bytes go in front of the chunk. Only as much of the chunk joins them as their
+      // frame needs (its length field first, then the rest of it); the buffer is empty while
+      // the joined frame is read, and the rest of the chunk is read where it stands.
+      std::vector<std::uint8_t> joined = std::move(s.held);
+      s.held.clear();
+      const auto top_up = [&](std::size_t want) {
+        const std::size_t n = std::min(want - joined.size(), data.size() - used);
+        joined.insert(joined.end(), data.begin() + static_cast<std::ptrdiff_t>(used),
+                      data.begin() + static_cast<std::ptrdiff_t>(used + n));
+        used += n;
+      };
+      if (joined.size() < 4) top_up(4);
+      if (joined.size() >= 4) {
+        const std::int64_t pack_len = static_cast<std::int32_t>(
+            (std::uint32_t{joined[0]} << 24) | (std::uint32_t{joined[1]} << 16) |
+            (std::uint32_t{joined[2]} << 8) | std::uint32_t{joined[3]});
+        const auto frame = static_cast<std::uint64_t>(pack_len) + 4;
+        if (pack_len >= 8 && frame <= max_frame_ && joined.size() < frame) {
+          joined.reserve(static_cast<std::size_t>(frame));
+          top_up(static_cast<std::size_t>(frame));
+        }
+      }
+      const std::size_t keep = run(joined);  // one frame at most, or a fault
+      if (s.dropping) return;
+      if (keep < joined.size()) {  // still incomplete: the whole chunk has joined it
+        s.held = std::move(joined);
+        return;
+      }
+    }
+    const std::span<const std::uint8_t> rest = data.subspan(used);
+    const std::size_t keep = run(rest);
+    if (!s.dropping && keep < rest.size())
+      s.held.assign(rest.begin() + static_cast<std::ptrdiff_t>(keep), rest.end());
+  } catch (...) {
+    // A listener's exception: the frames after its own are lost, so the stream is out of frame.
+    s.held.clear();
+    s.dropping = true;
+    throw;
   }
 }
 
 // Decodes the whole frames of `input` and returns where the bytes to hold start (the size of
 // the input if there are none, or if the rest was dropped).
 std::size_t GameAction::run(std::span<const std::uint8_t> input) {
+  Stream& s = stream();
   ByteArrayErl r;
   r.writeBuf(input);
   std::size_t pos = 0;
@@ -314,11 +416,13 @@ std::size_t GameAction::run(std::span<const std::uint8_t> input) {
     const std::int32_t pack_len = r.readInt();
     if (pack_len < 8 || static_cast<std::uint64_t>(pack_len) + 4 > max_frame_) {
       Fault f{FaultKind::bad_length, {}, {}, pack_len, 0, {}, {}};
-      f.message = "frame length " + std::to_string(pack_len) +
+      f.message = "frame length " + std::to_string(pack_len) + " at byte " +
+                  std::to_string(s.consumed) + " of the stream" +
                   (pack_len < 8 ? " is below 8"
                                 : " makes a frame above the bound of " +
                                       std::to_string(max_frame_) + " bytes") +
-                  "; " + std::to_string(rest) + " bytes dropped";
+                  "; the rest of the stream is dropped";
+      s.dropping = true;
       fault(std::move(f));
       pos = n;
       break;
@@ -331,13 +435,14 @@ std::size_t GameAction::run(std::span<const std::uint8_t> input) {
     if (const Reply* reply = catalogue_.find(mod, act)) {
       r.set_limit(frame - kHeader);
       Fault f{FaultKind::short_body, mod, act, pack_len, 0, {}, {}};
-      if (decode_into(catalogue_, *reply, r, *record, f, pos + kHeader)) {
+      if (decode_into(catalogue_, *reply, r, *record, f, pos + kHeader, max_build_)) {
         store_.table(reply->module).set(reply->action_key, record);
       } else {
         record = quil::Record::make();
         fault(std::move(f));
       }
     }
+    s.consumed += frame;
     listener_.EventCallBack(mod, act, record);
     pos += frame;
   }

@@ -258,6 +258,62 @@ class Values {
   const Token& t_;
 };
 
+// ---- recipes ----
+
+// When a recipe records one layout value of a node.
+enum class When : std::uint8_t {
+  never,
+  always,
+  placed,   // where the node has a position (pos or pctpos)
+  nonzero,  // where the value is not 0 (a pair: where either half is not 0)
+};
+
+// The layout values a recipe decides on, in the order the component is set.
+enum Value : std::uint8_t { kSize, kLeft, kRight, kTop, kBottom, kPercentPos, kPercentSize, kValues };
+
+// Which computed layout values a module records, by where the node stands (a direct child of the
+// root or not) and its kind (a plain node or anything shown). Percent values need a parent with
+// an area in every recipe.
+struct Recipe {
+  std::string_view name;
+  // The root stands for the 960 by 640 design area whatever its name; otherwise only a root
+  // named "Scene" does.
+  bool design_root;
+  When rules[2][2][kValues];  // [root child][shown][value]
+};
+
+constexpr When A = When::always, P = When::placed, Z = When::nonzero, N = When::never;
+
+//                                   size left right top bottom pct-pos pct-size
+constexpr Recipe kRecipes[] = {
+    // Widget templates: everything, wherever the parent has an area.
+    {"template", false, {{{A, A, A, A, A, A, A}, {A, A, A, A, A, A, A}},
+                         {{A, A, A, A, A, A, A}, {A, A, A, A, A, A, A}}}},
+    // Resource sheets: group nodes record margins (and at the root a percent position) only
+    // where they are placed; sprites record size and margins always.
+    {"sheet", true, {{{N, P, P, P, P, N, N}, {A, A, A, A, A, N, N}},
+                     {{N, P, P, P, P, P, N}, {A, A, A, A, A, P, P}}}},
+    // As "sheet", but a margin of 0 is never set, and a sprite at the root has a percent size.
+    {"sheet-placed", true, {{{N, Z, Z, Z, Z, N, N}, {A, Z, Z, Z, Z, N, N}},
+                            {{N, Z, Z, Z, Z, P, N}, {A, Z, Z, Z, Z, P, A}}}},
+    // Every value only where it is not 0.
+    {"sheet-nonzero", true, {{{N, Z, Z, Z, Z, N, N}, {Z, Z, Z, Z, Z, N, N}},
+                             {{N, Z, Z, Z, Z, Z, N}, {Z, Z, Z, Z, Z, Z, Z}}}},
+};
+
+const Recipe* find_recipe(std::string_view name) {
+  for (const auto& r : kRecipes) {
+    if (r.name == name) return &r;
+  }
+  return nullptr;
+}
+
+std::string recipe_names() {
+  std::string out;
+  for (const auto& r : kRecipes) out += (out.empty() ? "" : ", ") + std::string(r.name);
+  return out;
+}
+
 // ---- properties ----
 
 constexpr std::uint8_t bit(Kind k) { return static_cast<std::uint8_t>(1u << static_cast<int>(k)); }
@@ -276,6 +332,7 @@ struct Line {
   std::optional<std::array<Coord, 2>> pos;
   std::optional<FixedPair> pctpos, anchor, size, box;
   bool has_blend = false;
+  const Recipe* recipe = nullptr;
 };
 
 using Apply = void (*)(Line&, const Values&);
@@ -480,14 +537,26 @@ class Compiler {
     if (word == "layout") return header(toks, level, main, at);
     if (!header_) fail(at, "the first statement must be 'layout MODULE'");
     if (word == "include") {
-      if (toks.size() != 2 || toks[1].has_value) fail(at, "expected 'include FILE'");
+      if (toks.size() < 2 || toks.size() > 3 || toks[1].has_value) {
+        fail(at, "expected 'include FILE [recipe=NAME]'");
+      }
       if (level > 0 && (timelines_ || level > static_cast<int>(stack_.size()))) {
         fail(at, "an include at this indentation has no enclosing node");
+      }
+      // The included file (and what it includes) may follow a recipe of its own.
+      const Recipe* outer = recipe_;
+      if (toks.size() == 3) {
+        Loc a = at;
+        a.col = toks[2].col;
+        if (toks[2].key != "recipe") fail(a, "unknown include key '" + toks[2].key + "'");
+        recipe_ = recipe(Values(at, toks[2]));
       }
       // Later lines of this file at a level deeper than the include go below the last node of
       // the included file, exactly as if its lines stood here.
       at.col = toks[1].col;
-      return file(toks[1].key, level, false, at);
+      file(toks[1].key, level, false, at);
+      recipe_ = outer;
+      return;
     }
     if (word == "timeline") return timeline(toks, level, at);
     if (word == "frame") return frame(toks, level, at);
@@ -511,8 +580,7 @@ class Compiler {
       if (toks[i].key == "file") {
         plan_.file_name = v.word();
       } else if (toks[i].key == "recipe") {
-        if (v.raw() != "template" && v.raw() != "sheet") v.bad("expected template or sheet");
-        sheet_ = v.raw() == "sheet";
+        recipe_ = module_recipe_ = recipe(v);
       } else {
         fail(a, "unknown header key '" + toks[i].key + "'");
       }
@@ -520,12 +588,21 @@ class Compiler {
     header_ = true;
   }
 
-  // The area a node gives its children for centring, percent positions and percentages: none
-  // for a plain node (a root "Scene" stands for 960 by 640), else its size.
+  static const Recipe* recipe(const Values& v) {
+    const Recipe* r = find_recipe(v.raw());
+    if (!r) v.bad("unknown recipe '" + std::string(v.raw()) + "' (" + recipe_names() + ")");
+    return r;
+  }
+
+  // The area a node gives its children for centring, percent positions and percentages: the
+  // 960 by 640 design area for the root where the module's recipe makes it one (or the root is
+  // named "Scene"), none for any other plain node, else the node's size.
   std::optional<FixedPair> area(std::uint32_t i) const {
     const PlanNode& n = plan_.nodes[i];
     if (n.kind == Kind::node) {
-      if (i == 0 && n.name == "Scene") return FixedPair{960 * kUnit, 640 * kUnit};
+      if (i == 0 && (module_recipe_->design_root || n.name == "Scene")) {
+        return FixedPair{960 * kUnit, 640 * kUnit};
+      }
       return std::nullopt;
     }
     return sizes_[i];
@@ -574,7 +651,7 @@ class Compiler {
     if (fresh) plan_.names.push_back(n.name);
     n.slot = it->second;
 
-    Line line{n, {}, {}, {}, {}, {}, false};
+    Line line{n, {}, {}, {}, {}, {}, false, recipe_};
     std::set<std::string_view> given;
     for (std::size_t i = 2; i < toks.size(); ++i) {
       const Token& t = toks[i];
@@ -628,30 +705,40 @@ class Compiler {
     n.anchor = vec(anchor);
     if (n.kind == Kind::sprite && !l.has_blend) n.blend = scene::Sprite::blend_for(n.image);
 
-    // The layout component. Templates: size and margins always, percentages where the parent
-    // has an area. Sheets: size and margins on sprites, margins on a group node only where it has
-    // a position, percentages only on the root's direct children that have one (percent size on
-    // sprites only).
+    // The layout component: what the node's recipe records of the values computed from its
+    // position, anchor, size and the parent's area.
+    const auto& rules = l.recipe->rules[n.parent == 0][n.kind != Kind::node];
+    const bool placed = l.pos || l.pctpos;
+    auto records = [&](Value v, std::int64_t a, std::int64_t b = 0) {
+      switch (rules[v]) {
+        case When::never:
+          return false;
+        case When::always:
+          return true;
+        case When::placed:
+          return placed;
+        case When::nonzero:
+          return a != 0 || b != 0;
+      }
+      return false;
+    };
     scene::LayoutComponent c;
-    const bool sprite = n.kind == Kind::sprite, placed = l.pos.has_value();
     const i128 u2 = i128(kUnit) * kUnit;
     const i128 left = i128(pos.x) * kUnit - i128(anchor.x) * size.x;  // in 1/10^8
     const i128 bottom = i128(pos.y) * kUnit - i128(anchor.y) * size.y;
-    if (!sheet_ || sprite) c.size = n.size;
-    if (!sheet_ || sprite || placed) {
-      c.left = to_double(record(left, u2));
-      c.right = to_double(record(i128(pa.x) * kUnit - left - i128(size.x) * kUnit, u2));
-      c.top = to_double(record(i128(pa.y) * kUnit - bottom - i128(size.y) * kUnit, u2));
-      c.bottom = to_double(record(bottom, u2));
+    const std::int64_t margins[] = {
+        record(left, u2), record(i128(pa.x) * kUnit - left - i128(size.x) * kUnit, u2),
+        record(i128(pa.y) * kUnit - bottom - i128(size.y) * kUnit, u2), record(bottom, u2)};
+    if (records(kSize, size.x, size.y)) c.size = n.size;
+    std::optional<double>* slots[] = {&c.left, &c.right, &c.top, &c.bottom};
+    for (int k = 0; k < 4; ++k) {
+      if (records(Value(kLeft + k), margins[k])) *slots[k] = to_double(margins[k]);
     }
-    const bool percentages = sheet_ ? n.parent == 0 && placed : true;
-    if (percentages && parea && pa.x > 0 && pa.y > 0) {
-      c.percent_position =
-          scene::Vec2{to_double(record(pos.x, pa.x)), to_double(record(pos.y, pa.y))};
-      if (!sheet_ || sprite) {
-        c.percent_size =
-            scene::Size{to_double(record(size.x, pa.x)), to_double(record(size.y, pa.y))};
-      }
+    if (parea && pa.x > 0 && pa.y > 0) {
+      const FixedPair pp{record(pos.x, pa.x), record(pos.y, pa.y)};
+      const FixedPair ps{record(size.x, pa.x), record(size.y, pa.y)};
+      if (records(kPercentPos, pp.x, pp.y)) c.percent_position = vec(pp);
+      if (records(kPercentSize, ps.x, ps.y)) c.percent_size = sz(ps);
     }
     if (l.pctpos) {
       c.percent_position_enabled = true;
@@ -749,7 +836,8 @@ class Compiler {
   const Module::Reader& read_;
   Plan plan_;
   bool header_ = false, timelines_ = false;
-  bool sheet_ = false;                // recipe=sheet: record only what a resource sheet records
+  const Recipe* module_recipe_ = &kRecipes[0];  // the header's
+  const Recipe* recipe_ = &kRecipes[0];         // of the file being read
   std::vector<std::uint32_t> stack_;  // the open node of each level
   std::vector<FixedPair> sizes_;      // by node
   std::vector<std::vector<std::uint32_t>> kids_;  // by node

@@ -11,72 +11,23 @@ namespace {
 
 using scene::Kind;
 
-// A small streaming writer: objects and arrays, one member per line when indenting.
-class Out {
- public:
-  Out(std::string& s, int indent) : s_(s), indent_(indent) {}
+using Out = json::Writer;
 
-  void open(char c) {
-    s_ += c;
-    first_.push_back(true);
-  }
-  void close(char c) {
-    const bool empty = first_.back();
-    first_.pop_back();
-    if (!empty) newline();
-    s_ += c;
-  }
-  // Starts the next member of the enclosing array, or of the enclosing object (with its key).
-  void next() {
-    if (!first_.back()) s_ += ',';
-    first_.back() = false;
-    newline();
-  }
-  void next(std::string_view key) {
-    next();
-    json::write_string(s_, key);
-    s_ += indent_ >= 0 ? ": " : ":";
-  }
-  void raw(std::string_view v) { s_ += v; }
-  void str(std::string_view v) { json::write_string(s_, v); }
-  void num(double v) { json::write_number(s_, v); }
-  void num(std::int64_t v) { json::write_number(s_, v); }
-  void boolean(bool b) { s_ += b ? "true" : "false"; }
-  // A short array of numbers, always on one line.
-  void nums(std::initializer_list<double> v) {
-    s_ += '[';
-    bool first = true;
-    for (double d : v) {
-      if (!first) s_ += indent_ >= 0 ? ", " : ",";
-      first = false;
-      json::write_number(s_, d);
-    }
-    s_ += ']';
-  }
-  void vec(scene::Vec2 v) { nums({v.x, v.y}); }
-  void size(scene::Size v) { nums({v.width, v.height}); }
-  void color(scene::Color3 c) { nums({double(c.r), double(c.g), double(c.b)}); }
-  void insets(const scene::Insets& i) { nums({i.x, i.y, i.width, i.height}); }
-  void place(const std::vector<int>& p) {
-    s_ += '[';
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      if (i) s_ += indent_ >= 0 ? ", " : ",";
-      json::write_number(s_, std::int64_t{p[i]});
-    }
-    s_ += ']';
-  }
-
- private:
-  void newline() {
-    if (indent_ < 0) return;
-    s_ += '\n';
-    s_.append(first_.size() * static_cast<std::size_t>(indent_), ' ');
-  }
-
-  std::string& s_;
-  int indent_;
-  std::vector<bool> first_;
-};
+// Short arrays of numbers stay on one line.
+void nums(Out& o, std::initializer_list<double> v) {
+  o.begin_array(json::Wrap::one_line);
+  for (double d : v) o.number(d);
+  o.end_array();
+}
+void vec(Out& o, scene::Vec2 v) { nums(o, {v.x, v.y}); }
+void size(Out& o, scene::Size v) { nums(o, {v.width, v.height}); }
+void color(Out& o, scene::Color3 c) { nums(o, {double(c.r), double(c.g), double(c.b)}); }
+void insets(Out& o, const scene::Insets& i) { nums(o, {i.x, i.y, i.width, i.height}); }
+void place_path(Out& o, const std::vector<int>& p) {
+  o.begin_array(json::Wrap::one_line);
+  for (int i : p) o.number(std::int64_t{i});
+  o.end_array();
+}
 
 // A newly made node of each kind: a property is written where a node differs from it.
 const scene::Node& fresh(Kind k) {
@@ -88,66 +39,66 @@ const scene::Node& fresh(Kind k) {
 }
 
 template <class T>
-void member(Out& o, const char* key, const T& v, const T& def, void (Out::*w)(T)) {
+void member(Out& o, const char* key, const T& v, const T& def, void (*w)(Out&, T)) {
   if (v == def) return;
-  o.next(key);
-  (o.*w)(v);
+  o.key(key);
+  w(o, v);
 }
 
 void opt_str(Out& o, const char* key, const std::optional<std::string>& v) {
   if (!v) return;
-  o.next(key);
-  o.str(*v);
+  o.key(key);
+  o.string(*v);
 }
 void str(Out& o, const char* key, const std::string& v, const std::string& def) {
   if (v == def) return;
-  o.next(key);
-  o.str(v);
+  o.key(key);
+  o.string(v);
 }
 void num(Out& o, const char* key, double v, double def) {
   if (v == def) return;
-  o.next(key);
-  o.num(v);
+  o.key(key);
+  o.number(v);
 }
 void flag(Out& o, const char* key, bool v, bool def) {
   if (v == def) return;
-  o.next(key);
+  o.key(key);
   o.boolean(v);
 }
 void opt_color(Out& o, const char* key, const std::optional<scene::Color3>& c) {
   if (!c) return;
-  o.next(key);
-  o.color(*c);
+  o.key(key);
+  color(o, *c);
 }
 void opt_insets(Out& o, const char* key, const std::optional<scene::Insets>& i) {
   if (!i) return;
-  o.next(key);
-  o.insets(*i);
+  o.key(key);
+  insets(o, *i);
 }
 
 void layout_component(Out& o, const scene::LayoutComponent& c) {
-  o.next("layout");
-  o.open('{');
-  if (c.size) o.next("size"), o.size(*c.size);
-  if (c.left) o.next("left"), o.num(*c.left);
-  if (c.right) o.next("right"), o.num(*c.right);
-  if (c.top) o.next("top"), o.num(*c.top);
-  if (c.bottom) o.next("bottom"), o.num(*c.bottom);
-  if (c.percent_position) o.next("percent_position"), o.vec(*c.percent_position);
-  if (c.percent_size) o.next("percent_size"), o.size(*c.percent_size);
-  if (c.percent_position_enabled) o.next("percent_position_enabled"), o.boolean(true);
-  o.close('}');
+  o.key("layout");
+  o.begin_object();
+  if (c.size) o.key("size"), size(o, *c.size);
+  if (c.left) o.key("left").number(*c.left);
+  if (c.right) o.key("right").number(*c.right);
+  if (c.top) o.key("top").number(*c.top);
+  if (c.bottom) o.key("bottom").number(*c.bottom);
+  if (c.percent_position) o.key("percent_position"), vec(o, *c.percent_position);
+  if (c.percent_size) o.key("percent_size"), size(o, *c.percent_size);
+  if (c.percent_position_enabled) o.key("percent_position_enabled").boolean(true);
+  o.end_object();
 }
 
 void properties(Out& o, const scene::Node& n) {
   const scene::Node& d = fresh(n.kind());
-  member(o, "position", n.position(), d.position(), &Out::vec);
-  member(o, "anchor", n.anchor(), d.anchor(), &Out::vec);
-  member(o, "scale", n.scale(), d.scale(), &Out::vec);
-  member(o, "rotation_skew", n.rotation_skew(), d.rotation_skew(), &Out::vec);
+  member(o, "position", n.position(), d.position(), &vec);
+  member(o, "anchor", n.anchor(), d.anchor(), &vec);
+  member(o, "scale", n.scale(), d.scale(), &vec);
+  member(o, "rotation_skew", n.rotation_skew(), d.rotation_skew(), &vec);
   flag(o, "flip_x", n.flip_x(), d.flip_x());
-  member(o, "size", n.size(), d.size(), &Out::size);
-  member(o, "color", n.color(), d.color(), &Out::color);
+  member(o, "size", n.size(), d.size(), &size);
+  member(o, "color", n.color(), d.color(), &color);
   num(o, "opacity", n.opacity(), d.opacity());
   flag(o, "cascade_color", n.cascade_color(), d.cascade_color());
   flag(o, "cascade_opacity", n.cascade_opacity(), d.cascade_opacity());
@@ -155,8 +106,8 @@ void properties(Out& o, const scene::Node& n) {
 
   if (auto s = dynamic_cast<const scene::Sprite*>(&n)) {
     str(o, "image", s->image(), "");
-    o.next("blend");
-    o.nums({double(s->blend().src), double(s->blend().dst)});
+    o.key("blend");
+    nums(o, {double(s->blend().src), double(s->blend().dst)});
   }
   auto w = dynamic_cast<const scene::Widget*>(&n);
   if (!w) return;
@@ -190,15 +141,15 @@ void properties(Out& o, const scene::Node& n) {
       num(o, "font_size", x.font_size(), dx.font_size());
       opt_color(o, "text_color", x.text_color());
       if (x.outline()) {
-        o.next("outline");
-        o.open('{');
-        o.next("color"), o.color(x.outline()->color);
-        o.next("width"), o.num(x.outline()->width);
-        o.close('}');
+        o.key("outline");
+        o.begin_object();
+        o.key("color"), color(o, x.outline()->color);
+        o.key("width").number(x.outline()->width);
+        o.end_object();
       }
-      if (x.h_align() == scene::Align::center) o.next("h_align"), o.str("center");
-      if (x.v_align() == scene::Align::center) o.next("v_align"), o.str("center");
-      if (x.area()) o.next("area"), o.size(*x.area());
+      if (x.h_align() == scene::Align::center) o.key("h_align").string("center");
+      if (x.v_align() == scene::Align::center) o.key("v_align").string("center");
+      if (x.area()) o.key("area"), size(o, *x.area());
       break;
     }
     case Kind::button: {
@@ -211,7 +162,7 @@ void properties(Out& o, const scene::Node& n) {
       str(o, "title", x.title(), dx.title());
       str(o, "title_font_file", x.title_font_file(), dx.title_font_file());
       num(o, "title_font_size", x.title_font_size(), dx.title_font_size());
-      member(o, "title_color", x.title_color(), dx.title_color(), &Out::color);
+      member(o, "title_color", x.title_color(), dx.title_color(), &color);
       break;
     }
     case Kind::text_field: {
@@ -222,7 +173,7 @@ void properties(Out& o, const scene::Node& n) {
       str(o, "font_file", x.font_file(), dx.font_file());
       num(o, "font_size", x.font_size(), dx.font_size());
       opt_color(o, "text_color", x.text_color());
-      if (x.max_length()) o.next("max_length"), o.num(std::int64_t(*x.max_length()));
+      if (x.max_length()) o.key("max_length").number(std::int64_t(*x.max_length()));
       flag(o, "break_without_spaces", x.break_without_spaces(), dx.break_without_spaces());
       break;
     }
@@ -243,22 +194,21 @@ using Places = std::unordered_map<const scene::Node*, std::vector<int>>;
 
 void tree(Out& o, const scene::Node& n, std::vector<int>& at, Places& places) {
   places.emplace(&n, at);
-  o.open('{');
-  o.next("name"), o.str(n.name());
-  o.next("kind"), o.str(scene::to_string(n.kind()));
-  if (n.tag()) o.next("tag"), o.num(std::int64_t{*n.tag()});
+  o.begin_object();
+  o.key("name").string(n.name());
+  o.key("kind").string(scene::to_string(n.kind()));
+  if (n.tag()) o.key("tag").number(std::int64_t{*n.tag()});
   properties(o, n);
   if (n.layout()) layout_component(o, *n.layout());
-  o.next("children");
-  o.open('[');
+  o.key("children");
+  o.begin_array();
   for (std::size_t i = 0; i < n.children().size(); ++i) {
     at.push_back(static_cast<int>(i));
-    o.next();
     tree(o, *n.children()[i], at, places);
     at.pop_back();
   }
-  o.close(']');
-  o.close('}');
+  o.end_array();
+  o.end_object();
 }
 
 }  // namespace
@@ -275,70 +225,68 @@ std::string to_json(const Result& r, int indent) {
   };
   walk(walk, *r.root());
 
-  o.open('{');
-  o.next("module"), o.str(r.module());
-  o.next("file"), o.str(r.file_name());
-  o.next("nodes"), o.num(std::int64_t(count));
-  o.next("tree");
+  o.begin_object();
+  o.key("module").string(r.module());
+  o.key("file").string(r.file_name());
+  o.key("nodes").number(std::int64_t(count));
+  o.key("tree");
   tree(o, *r.root(), at, places);
 
   auto place = [&](const scene::NodeRef& n) {
     auto it = n ? places.find(n.get()) : places.end();
     if (it == places.end())
-      o.raw("null");  // a node moved out of the tree
+      o.null();  // a node moved out of the tree
     else
-      o.place(it->second);
+      place_path(o, it->second);
   };
-  o.next("names");
-  o.open('{');
+  o.key("names");
+  o.begin_object();
   for (const auto& [name, node] : r.entries()) {
-    o.next(name);
+    o.key(name);
     place(node);
   }
-  o.next("root");
+  o.key("root");
   place(r.root());
-  o.close('}');
+  o.end_object();
 
   const auto& tl = r.animation()->timelines();
-  o.next("animation");
-  o.open('{');
-  o.next("duration"), o.num(std::int64_t{r.animation()->duration()});
-  o.next("time_speed"), o.num(r.animation()->time_speed());
-  o.next("timelines");
-  o.open('[');
+  o.key("animation");
+  o.begin_object();
+  o.key("duration").number(std::int64_t{r.animation()->duration()});
+  o.key("time_speed").number(r.animation()->time_speed());
+  o.key("timelines");
+  o.begin_array();
   for (const auto& t : tl) {
-    o.next();
-    o.open('{');
-    o.next("kind"), o.str(scene::to_string(t->kind()));
-    o.next("target"), place(t->target());
-    o.next("frames");
-    o.open('[');
+    o.begin_object();
+    o.key("kind").string(scene::to_string(t->kind()));
+    o.key("target"), place(t->target());
+    o.key("frames");
+    o.begin_array();
     for (const auto& f : t->frames()) {
-      o.next();
-      o.open('{');
-      o.next("index"), o.num(std::int64_t{f.index});
-      o.next("tween"), o.boolean(f.tween);
-      o.next("tween_type"), o.num(std::int64_t{f.tween_type});
-      o.next("value"), o.vec(f.value);
-      o.close('}');
+      o.begin_object();
+      o.key("index").number(std::int64_t{f.index});
+      o.key("tween").boolean(f.tween);
+      o.key("tween_type").number(std::int64_t{f.tween_type});
+      o.key("value"), vec(o, f.value);
+      o.end_object();
     }
-    o.close(']');
-    o.close('}');
+    o.end_array();
+    o.end_object();
   }
-  o.close(']');
-  o.close('}');
+  o.end_array();
+  o.end_object();
 
-  o.next("timelines");
-  o.open('{');
+  o.key("timelines");
+  o.begin_object();
   for (const char* key : {"PositionTimeline", "ScaleTimeline", "RotationSkewTimeline"}) {
     auto t = r.timeline(key);
     if (!t) continue;
     for (std::size_t i = 0; i < tl.size(); ++i) {
-      if (tl[i] == t) o.next(key), o.num(std::int64_t(i));
+      if (tl[i] == t) o.key(key).number(std::int64_t(i));
     }
   }
-  o.close('}');
-  o.close('}');
+  o.end_object();
+  o.end_object();
   if (indent >= 0) s += '\n';
   return s;
 }

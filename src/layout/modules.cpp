@@ -1,75 +1,45 @@
-// The layout modules compiled into the library: their description files, embedded at build
-// time, and the plans compiled from them on first use.
+// The layout modules compiled into the library, and the plans compiled from them on first use.
 
-#include <cstddef>
+#include <memory>
 #include <mutex>
 
 #include "courtkit/layout.h"
-
-extern const char courtkit_layout_library_frame[];
-extern const std::size_t courtkit_layout_library_frame_size;
-extern const char courtkit_layout_library_buttons[];
-extern const std::size_t courtkit_layout_library_buttons_size;
-extern const char courtkit_layout_library_items[];
-extern const std::size_t courtkit_layout_library_items_size;
-extern const char courtkit_layout_library_panels[];
-extern const std::size_t courtkit_layout_library_panels_size;
-extern const char courtkit_layout_library_ui[];
-extern const std::size_t courtkit_layout_library_ui_size;
-extern const char courtkit_layout_library_timelines[];
-extern const std::size_t courtkit_layout_library_timelines_size;
+#include "registry.h"
 
 namespace courtkit::layout {
 
 namespace {
 
-struct File {
-  std::string_view name;
-  const char* data;
-  const std::size_t* size;
-};
+using detail::kModuleSourceCount;
+using detail::kModuleSources;
+using detail::ModuleSource;
 
-struct Entry {
-  std::string_view module;
-  std::string_view main_file;
-  std::vector<File> files;
-  Module compiled;
+struct Compiled {
+  Module module;
   std::once_flag once;
 };
 
-std::vector<Entry>& registry() {
-  static std::vector<Entry> r = [] {
-    std::vector<Entry> v(1);
-    v[0].module = "stu/chat/library";
-    v[0].main_file = "frame.layout";
-    v[0].files = {
-        {"frame.layout", courtkit_layout_library_frame, &courtkit_layout_library_frame_size},
-        {"buttons.layout", courtkit_layout_library_buttons, &courtkit_layout_library_buttons_size},
-        {"items.layout", courtkit_layout_library_items, &courtkit_layout_library_items_size},
-        {"panels.layout", courtkit_layout_library_panels, &courtkit_layout_library_panels_size},
-        {"ui.layout", courtkit_layout_library_ui, &courtkit_layout_library_ui_size},
-        {"timelines.layout", courtkit_layout_library_timelines,
-         &courtkit_layout_library_timelines_size},
-    };
-    return v;
-  }();
-  return r;
+Compiled* compiled() {
+  static const std::unique_ptr<Compiled[]> c(new Compiled[kModuleSourceCount]);
+  return c.get();
 }
 
 }  // namespace
 
 const Module* find_module(std::string_view name) {
-  for (auto& e : registry()) {
-    if (e.module != name) continue;
-    std::call_once(e.once, [&e] {
-      e.compiled = Module::compile(e.main_file, [&e](std::string_view f) {
-        for (const auto& file : e.files) {
+  for (std::size_t i = 0; i < kModuleSourceCount; ++i) {
+    const ModuleSource& src = kModuleSources[i];
+    if (src.module != name) continue;
+    Compiled& c = compiled()[i];
+    std::call_once(c.once, [&] {
+      c.module = Module::compile(src.files[0].name, [&src](std::string_view f) {
+        for (const auto& file : src.files) {
           if (file.name == f) return std::optional<std::string_view>({file.data, *file.size});
         }
         return std::optional<std::string_view>();
       });
     });
-    return &e.compiled;
+    return &c.module;
   }
   return nullptr;
 }
@@ -81,7 +51,7 @@ const Module& get_module(std::string_view name) {
 
 std::vector<std::string_view> module_names() {
   std::vector<std::string_view> out;
-  for (const auto& e : registry()) out.push_back(e.module);
+  for (std::size_t i = 0; i < kModuleSourceCount; ++i) out.push_back(kModuleSources[i].module);
   return out;
 }
 

@@ -1,14 +1,17 @@
 #include "courtkit/json.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
+
+#include "walk.h"
 
 namespace courtkit::json {
 
 using quil::Array;
 using quil::Record;
-using Style = json::Style;
 using quil::Value;
+using quil::detail::Level;
 
 void write_string(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
@@ -51,123 +54,189 @@ void write_number(std::string& out, double d) {
   out.append(buf, r.ptr);
 }
 
+// ---- Writer ----
+
+void Writer::newline() {
+  if (indent_ < 0) return;
+  out_.push_back('\n');
+  out_.append(levels_.size() * static_cast<std::size_t>(indent_), ' ');
+}
+
+void Writer::next_member(Level& l) {
+  if (!l.first) {
+    out_.push_back(',');
+    if (l.one_line && indent_ >= 0) out_.push_back(' ');
+  }
+  l.first = false;
+  if (!l.one_line) newline();
+}
+
+void Writer::before_value() {
+  if (levels_.empty()) return;
+  Level& l = levels_.back();
+  if (l.object) {
+    assert(keyed_ && "a member value needs a key");
+    keyed_ = false;
+    return;
+  }
+  next_member(l);
+}
+
+Writer& Writer::key(std::string_view k) {
+  assert(!levels_.empty() && levels_.back().object && !keyed_ && "a key belongs in an object");
+  next_member(levels_.back());
+  write_string(out_, k);
+  out_ += indent_ >= 0 ? ": " : ":";
+  keyed_ = true;
+  return *this;
+}
+
+Writer& Writer::begin_object() {
+  before_value();
+  const bool one_line = !levels_.empty() && levels_.back().one_line;
+  out_.push_back('{');
+  levels_.push_back(Level{true, one_line});
+  return *this;
+}
+
+Writer& Writer::begin_array(Wrap wrap) {
+  before_value();
+  const bool one_line = wrap == Wrap::one_line || (!levels_.empty() && levels_.back().one_line);
+  out_.push_back('[');
+  levels_.push_back(Level{false, one_line});
+  return *this;
+}
+
+Writer& Writer::end_object() {
+  assert(!levels_.empty() && levels_.back().object && !keyed_ && "end_object without its begin");
+  const Level l = levels_.back();
+  levels_.pop_back();
+  if (!l.first && !l.one_line) newline();
+  out_.push_back('}');
+  return *this;
+}
+
+Writer& Writer::end_array() {
+  assert(!levels_.empty() && !levels_.back().object && "end_array without its begin");
+  const Level l = levels_.back();
+  levels_.pop_back();
+  if (!l.first && !l.one_line) newline();
+  out_.push_back(']');
+  return *this;
+}
+
+Writer& Writer::string(std::string_view s) {
+  before_value();
+  write_string(out_, s);
+  return *this;
+}
+Writer& Writer::number(std::int64_t i) {
+  before_value();
+  write_number(out_, i);
+  return *this;
+}
+Writer& Writer::number(double d) {
+  before_value();
+  write_number(out_, d);
+  return *this;
+}
+Writer& Writer::boolean(bool b) {
+  before_value();
+  out_ += b ? "true" : "false";
+  return *this;
+}
+Writer& Writer::null() {
+  before_value();
+  out_ += "null";
+  return *this;
+}
+
+// ---- quil values ----
+
 namespace {
 
-struct Writer {
-  std::string& out;
-  const Options& opt;
-  int depth = 0;
+struct ValueWriter {
+  Writer& w;
+  Style style;
 
-  void newline() {
-    if (opt.indent < 0) return;
-    out.push_back('\n');
-    out.append(static_cast<std::size_t>(depth * opt.indent), ' ');
-  }
-  void sep(bool& first) {
-    if (!first) out.push_back(',');
-    first = false;
-    newline();
-  }
-  void key(std::string_view k) {
-    write_string(out, k);
-    out.push_back(':');
-    if (opt.indent >= 0) out.push_back(' ');
-  }
-  void open(char c) {
-    out.push_back(c);
-    ++depth;
-  }
-  void close(char c, bool empty) {
-    --depth;
-    if (!empty) newline();
-    out.push_back(c);
-  }
-
-  void value(const Value& v) {
+  void value(const Value& v, const Level* up) {
     switch (v.kind()) {
-      case Value::Kind::nil: out += "null"; return;
-      case Value::Kind::integer: write_number(out, *v.if_int()); return;
-      case Value::Kind::number: write_number(out, *v.if_double()); return;
-      case Value::Kind::string: write_string(out, *v.if_string()); return;
+      case Value::Kind::nil: w.null(); return;
+      case Value::Kind::integer: w.number(*v.if_int()); return;
+      case Value::Kind::number: w.number(*v.if_double()); return;
+      case Value::Kind::string: w.string(*v.if_string()); return;
       case Value::Kind::enumeration: enumeration(*v.if_enum()); return;
-      case Value::Kind::record: record(*v.if_record()); return;
-      case Value::Kind::array: array(*v.if_array()); return;
+      case Value::Kind::record: record(*v.if_record(), up); return;
+      case Value::Kind::array: array(*v.if_array(), up); return;
     }
   }
 
   void enumeration(const quil::EnumValue& e) {
-    bool first = true;
-    open('{');
-    sep(first);
-    key("$enum");
-    write_string(out, e.enumeration ? std::string_view(e.enumeration->name()) : "");
-    sep(first);
-    key("index");
-    write_number(out, std::int64_t{e.index});
-    sep(first);
-    key("name");
-    write_string(out, e.name());
-    close('}', false);
+    w.begin_object();
+    w.key("$enum").string(e.enumeration ? std::string_view(e.enumeration->name()) : "");
+    w.key("index").number(std::int64_t{e.index});
+    w.key("name").string(e.name());
+    w.end_object();
   }
 
-  void record(const Record& r) {
-    bool first = true;
-    open('{');
-    if (opt.style == Style::tagged) {
-      sep(first);
-      key("$type");
-      write_string(out, r.type().view());
-      sep(first);
-      key("$flavour");
-      write_string(out, quil::to_string(r.flavour()));
+  void record(const Record& r, const Level* up) {
+    const Level here(&r, up, "json::write");
+    w.begin_object();
+    if (style == Style::tagged) {
+      w.key("$type").string(r.type().view());
+      w.key("$flavour").string(quil::to_string(r.flavour()));
     }
     for (const quil::Field& f : r) {
-      sep(first);
-      key(f.name.view());
-      value(f.value);
+      w.key(f.name.view());
+      value(f.value, &here);
     }
-    close('}', first);
+    w.end_object();
   }
 
-  void items(const Array& a) {
-    bool first = true;
-    open('[');
-    for (const Value& item : a.items()) {
-      sep(first);
-      value(item);
-    }
-    close(']', first);
+  void items(const Array& a, const Level* here) {
+    w.begin_array();
+    for (const Value& item : a.items()) value(item, here);
+    w.end_array();
   }
 
-  void array(const Array& a) {
-    if (opt.style == Style::plain) return items(a);
-    bool first = true;
-    open('{');
-    sep(first);
-    key("$array");
-    bool inner = true;
-    open('{');
-    sep(inner);
-    key("key");
-    if (a.key()) write_string(out, a.key()->view());
-    else out += "null";
-    sep(inner);
-    key("prototype");
-    if (a.prototype()) record(*a.prototype());
-    else out += "null";
-    sep(inner);
-    key("items");
-    items(a);
-    close('}', false);
-    close('}', false);
+  void array(const Array& a, const Level* up) {
+    const Level here(&a, up, "json::write");
+    if (style == Style::plain) return items(a, &here);
+    w.begin_object();
+    w.key("$array").begin_object();
+    w.key("key");
+    if (a.key()) w.string(a.key()->view());
+    else w.null();
+    w.key("prototype");
+    if (a.prototype()) record(*a.prototype(), &here);
+    else w.null();
+    w.key("items");
+    items(a, &here);
+    w.end_object();
+    w.end_object();
   }
 };
 
 }  // namespace
 
+void write(Writer& w, const Value& v, Style style) {
+  // On an error, take back what was written of `v`.
+  const std::size_t size = w.out_.size(), depth = w.levels_.size();
+  const bool keyed = w.keyed_, first = depth && w.levels_.back().first;
+  try {
+    ValueWriter{w, style}.value(v, nullptr);
+  } catch (...) {
+    w.out_.resize(size);
+    w.levels_.resize(depth, Writer::Level{false, false});
+    if (depth) w.levels_.back().first = first;
+    w.keyed_ = keyed;
+    throw;
+  }
+}
+
 void write(std::string& out, const Value& v, const Options& opt) {
-  Writer w{out, opt};
-  w.value(v);
+  Writer w(out, opt.indent);
+  write(w, v, opt.style);
 }
 
 std::string to_string(const Value& v, const Options& opt) {

@@ -1,4 +1,5 @@
-// Every seed of the decoder's fuzz corpus runs through the fuzz target's body.
+// Every seed of the decoder's fuzz corpus runs through the fuzz target's body: decoded whole and
+// cut into chunks, it gives the same transcript.
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,11 @@ TEST(FuzzCorpus, EverySeedRunsCleanly) {
     SCOPED_TRACE(entry.path().filename().string());
     std::ifstream in(entry.path(), std::ios::binary);
     const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    courtkit::fuzz::run_gen_decoder(bytes.data(), bytes.size());
+    if (bytes.empty()) continue;
+    gen::set_log_sink(nullptr);
+    const std::span<const std::uint8_t> stream = std::span(bytes).subspan(1);
+    EXPECT_EQ(courtkit::fuzz::gen_transcript(stream, bytes[0]),
+              courtkit::fuzz::gen_transcript(stream, -1));
     ++seeds;
   }
   EXPECT_GT(seeds, 0);

@@ -1,6 +1,8 @@
-// Malformed and hostile streams: bad lengths, short bodies, oversized counts, bad text.
+// Malformed and hostile streams: bad lengths, short bodies, oversized counts, bad text, frames
+// that would build more than the budget.
 
 #include <climits>
+#include <stdexcept>
 
 #include "stream.h"
 
@@ -10,11 +12,27 @@ namespace {
 Bytes time_frame(std::int32_t t) { return frame(0, 10, Body().i(t)); }
 const std::string kTime7 = "{\"mod\":0,\"act\":10,\"record\":{\"timestamp\":7}}";
 
+// guard_war.enemy_info, whose special_list is the one list of one-byte elements: the layout that
+// builds the most records per byte of frame. The list's count stands at byte 27.
+Body enemy_info(std::size_t specials) {
+  Body b;
+  b.b(1).b(2).i(3).i(4).i(5).b(6).n(static_cast<std::int32_t>(specials));
+  b.bytes.resize(b.bytes.size() + specials, 9);
+  b.b(7).b(8).s("").n(0).n(0).n(0);
+  return b;
+}
+const std::string kEnemyInfo3 =
+    "{\"mod\":37,\"act\":0,\"record\":{\"revive_count\":1,\"health_box\":2,\"dead_time\":3,"
+    "\"help_hero_id\":4,\"help_hero_health\":5,\"help_hero_lv\":6,\"special_list\":[{"
+    "\"special_award_id\":9},{\"special_award_id\":9},{\"special_award_id\":9}],\"life\":7,"
+    "\"game_lv\":8,\"nickname\":\"\",\"e_roles\":[],\"m_roles\":[],\"r_role\":[]}}";
+
 struct HostileCase {
   const char* name;
   Bytes stream;
   std::vector<std::string> lines;  // frames and faults, in the order they happened
   std::size_t max_frame = gen::kDefaultMaxFrame;
+  std::size_t max_build = gen::kDefaultMaxBuild;
 };
 
 TEST(Hostile, CasesGiveTheSameOutcomeInEveryChunking) {
@@ -27,6 +45,14 @@ TEST(Hostile, CasesGiveTheSameOutcomeInEveryChunking) {
       {"length above the bound",
        cat({time_frame(7), {0x7F, 0xFF, 0xFF, 0xFF}}),
        {kTime7, "! bad_length"}},
+      // Whole, the rest of the input goes with a bad length; cut into chunks, the chunks after
+      // it must go too, or they would be read as frames.
+      {"a bad length drops the rest of the stream",
+       cat({time_frame(7), {0, 0, 0, 3}, time_frame(8), time_frame(9)}),
+       {kTime7, "! bad_length"}},
+      {"a bad length first drops the whole stream",
+       cat({{0, 0, 0, 0}, time_frame(8), {0, 0}}),
+       {"! bad_length"}},
       {"a frame one byte above a set bound",
        cat({time_frame(7), {0, 0, 0, 61}}),
        {kTime7, "! bad_length"},
@@ -63,22 +89,132 @@ TEST(Hostile, CasesGiveTheSameOutcomeInEveryChunking) {
       {"a truncated UTF-8 sequence",
        frame(3, 0, Body().s("ab\xE5\xAE")),
        {"! bad_text 3.0 @12 war_report", "{\"mod\":3,\"act\":0,\"record\":{}}"}},
+      {"a frame within the build budget",
+       frame(37, 0, enemy_info(3)),
+       {kEnemyInfo3},
+       gen::kDefaultMaxFrame,
+       4096},
+      {"a list over the build budget",
+       cat({frame(37, 0, enemy_info(100)), frame(37, 0, enemy_info(3))}),
+       {"! over_budget 37.0 @27 special_list", "{\"mod\":37,\"act\":0,\"record\":{}}", kEnemyInfo3},
+       gen::kDefaultMaxFrame,
+       4096},
+      {"a text over the build budget",
+       cat({frame(3, 0, Body().s(std::string(5000, 'w'))), time_frame(7)}),
+       {"! over_budget 3.0 @12 war_report", "{\"mod\":3,\"act\":0,\"record\":{}}", kTime7},
+       gen::kDefaultMaxFrame,
+       4096},
+      // friend.get_unread_message: unread[player_id:l, nickname:s, unread_msg:i]
+      {"a text in a list element over the build budget",
+       frame(8, 8, Body().n(2).l(1).s("a").i(1).l(2).s(std::string(5000, 'n')).i(2)),
+       {"! over_budget 8.8 @41 unread[1].nickname", "{\"mod\":8,\"act\":8,\"record\":{}}"},
+       gen::kDefaultMaxFrame,
+       4096},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Outcome r = feed_all(c.stream, c.max_frame);
+    Outcome r = feed_all(c.stream, c.max_frame, c.max_build);
     EXPECT_EQ(r.lines, c.lines);
     EXPECT_EQ(r.held, 0u);
   }
 }
 
-TEST(Hostile, ABadLengthDropsTheRestOfItsInput) {
-  Outcome r = feed(cat({time_frame(7), {0, 0, 0, 3}, time_frame(8), {0, 0}}), 0);
-  EXPECT_EQ(r.lines, (std::vector<std::string>{kTime7, "! bad_length"}));
-  EXPECT_EQ(r.held, 0u);
-  ASSERT_EQ(r.faults.size(), 1u);
-  EXPECT_EQ(r.faults[0].pack_len, 3);
-  EXPECT_EQ(r.faults[0].message, "frame length 3 is below 8; 22 bytes dropped");
+TEST(Hostile, ABadLengthDropsTheStreamUntilReset) {
+  gen::set_log_sink(nullptr);
+  gen::GameAction::reset_buffer();
+  gen::UserData store;
+  Recorder rec;
+  gen::GameAction a(store, rec);
+  std::vector<gen::Fault> faults;
+  a.set_error_hook([&](const gen::Fault& f) { faults.push_back(f); });
+  a.parsePackets(cat({time_frame(7), {0, 0, 0, 3}, time_frame(8), {0, 0}}));
+  a.parsePackets(time_frame(9));  // still out of frame
+  EXPECT_EQ(rec.frames.size(), 1u);
+  EXPECT_EQ(gen::GameAction::held_bytes(), 0u);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].pack_len, 3);
+  EXPECT_EQ(
+      faults[0].message,
+      "frame length 3 at byte 16 of the stream is below 8; the rest of the stream is dropped");
+  gen::GameAction::reset_buffer();  // a new connection
+  a.parsePackets(time_frame(10));
+  ASSERT_EQ(rec.frames.size(), 2u);
+  EXPECT_EQ(rec.frames[1].record->get("timestamp").as_int(), 10);
+  gen::GameAction::reset_buffer();
+}
+
+TEST(Hostile, AListenerExceptionDropsTheStreamUntilReset) {
+  gen::set_log_sink(nullptr);
+  gen::GameAction::reset_buffer();
+  gen::UserData store;
+  Recorder rec;
+  rec.on_frame = [](const Recorder::Frame& f) {
+    if (f.record->get("timestamp").as_int() == 1) throw std::runtime_error("listener");
+  };
+  gen::GameAction a(store, rec);
+  const Bytes stream = cat({time_frame(1), time_frame(2), time_frame(3)});
+  // The exception comes out of the chunk of frames 1 and 2; frame 2 is lost, and so is the
+  // chunk of frame 3, though it starts where a frame does.
+  EXPECT_THROW(a.parsePackets(std::span(stream).first(32)), std::runtime_error);
+  a.parsePackets(std::span(stream).subspan(32));
+  EXPECT_EQ(rec.frames.size(), 1u);
+  EXPECT_EQ(gen::GameAction::held_bytes(), 0u);
+  gen::GameAction::reset_buffer();
+  a.parsePackets(time_frame(4));
+  EXPECT_EQ(rec.frames.size(), 2u);
+  gen::GameAction::reset_buffer();
+}
+
+TEST(Hostile, TheWorstFrameAtTheBoundIsRefusedByItsLength) {
+  // A frame of the default bound that is one list of one-byte elements: decoded, it would build
+  // about 3 GiB of records. It is refused at its count, and the next frame is decoded.
+  const std::size_t specials = gen::kDefaultMaxFrame - frame(37, 0, enemy_info(0)).size();
+  const Bytes worst = frame(37, 0, enemy_info(specials));
+  ASSERT_EQ(worst.size(), gen::kDefaultMaxFrame);
+  const Bytes stream = cat({time_frame(1), worst, time_frame(7)});
+  for (std::size_t chunk : {std::size_t{0}, std::size_t{65536}}) {
+    SCOPED_TRACE(chunk);
+    gen::set_log_sink(nullptr);
+    gen::GameAction::reset_buffer();
+    gen::UserData store;
+    Recorder rec;
+    gen::GameAction a(store, rec);
+    std::vector<gen::Fault> faults;
+    a.set_error_hook([&](const gen::Fault& f) { faults.push_back(f); });
+    if (chunk == 0) chunk = stream.size();
+    for (std::size_t at = 0; at < stream.size(); at += chunk)
+      a.parsePackets(std::span(stream).subspan(at, std::min(chunk, stream.size() - at)));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].kind, gen::FaultKind::over_budget);
+    EXPECT_EQ(faults[0].field, "special_list");
+    EXPECT_EQ(faults[0].offset, 27u);
+    EXPECT_NE(faults[0].message.find("frame 37.0 (guard_war.enemy_info), byte 27, field "
+                                     "`special_list`: list of " +
+                                     std::to_string(specials) + " elements takes "),
+              std::string::npos)
+        << faults[0].message;
+    ASSERT_EQ(rec.frames.size(), 3u);
+    EXPECT_TRUE(rec.frames[1].record->empty());
+    EXPECT_FALSE(store.reply("guard_war", "enemy_info"));
+    EXPECT_EQ(rec.frames[2].record->get("timestamp").as_int(), 7);
+    EXPECT_EQ(gen::GameAction::held_bytes(), 0u);
+  }
+  gen::GameAction::reset_buffer();
+}
+
+TEST(Hostile, TheBuildBudgetIsSettable) {
+  const Bytes f = frame(37, 0, enemy_info(100000));  // about 18 MiB of records
+  EXPECT_EQ(feed(f, 0).faults.size(), 0u);
+  const Outcome small = feed(f, 0, gen::kDefaultMaxFrame, 1u << 20);
+  ASSERT_EQ(small.faults.size(), 1u);
+  EXPECT_EQ(small.faults[0].kind, gen::FaultKind::over_budget);
+  gen::set_log_sink(nullptr);
+  gen::UserData store;
+  Recorder rec;
+  gen::GameAction a(store, rec);
+  EXPECT_EQ(a.max_build(), gen::kDefaultMaxBuild);
+  a.set_max_build(1u << 20);
+  EXPECT_EQ(a.max_build(), 1u << 20);
 }
 
 TEST(Hostile, HeldBytesStayBelowTheBound) {

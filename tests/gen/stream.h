@@ -93,7 +93,8 @@ struct Outcome {
 };
 
 inline Outcome feed(const Bytes& stream, std::size_t chunk,
-                    std::size_t max_frame = gen::kDefaultMaxFrame) {
+                    std::size_t max_frame = gen::kDefaultMaxFrame,
+                    std::size_t max_build = gen::kDefaultMaxBuild) {
   gen::set_log_sink(nullptr);
   gen::GameAction::reset_buffer();
   gen::UserData store;
@@ -104,6 +105,7 @@ inline Outcome feed(const Bytes& stream, std::size_t chunk,
   };
   gen::GameAction action(store, rec);
   action.set_max_frame(max_frame);
+  action.set_max_build(max_build);
   action.set_error_hook([&](const gen::Fault& f) {
     run.faults.push_back(f);
     std::string l = "! " + std::string(to_string(f.kind));
@@ -119,13 +121,21 @@ inline Outcome feed(const Bytes& stream, std::size_t chunk,
   return run;
 }
 
+inline std::vector<std::string> messages(const Outcome& r) {
+  std::vector<std::string> out;
+  for (const gen::Fault& f : r.faults) out.push_back(f.message);
+  return out;
+}
+
 // Feeds the stream whole and in chunks of 1, 2, 3, 5, 7 and 13 bytes; every way must give the
-// same frames, faults and held bytes. Returns the whole run.
-inline Outcome feed_all(const Bytes& stream, std::size_t max_frame = gen::kDefaultMaxFrame) {
-  Outcome whole = feed(stream, 0, max_frame);
+// same frames, faults (their messages included) and held bytes. Returns the whole run.
+inline Outcome feed_all(const Bytes& stream, std::size_t max_frame = gen::kDefaultMaxFrame,
+                        std::size_t max_build = gen::kDefaultMaxBuild) {
+  Outcome whole = feed(stream, 0, max_frame, max_build);
   for (std::size_t chunk : {1, 2, 3, 5, 7, 13}) {
-    Outcome r = feed(stream, chunk, max_frame);
+    Outcome r = feed(stream, chunk, max_frame, max_build);
     EXPECT_EQ(r.lines, whole.lines) << "fed in chunks of " << chunk;
+    EXPECT_EQ(messages(r), messages(whole)) << "fed in chunks of " << chunk;
     EXPECT_EQ(r.held, whole.held) << "fed in chunks of " << chunk;
   }
   return whole;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "fixture.h"
 
@@ -84,7 +83,60 @@ node Scene
   EXPECT_EQ(component(r, "beijing"), scene::LayoutComponent{});
   EXPECT_EQ(component(r, "beijing/beijing162_1").left, -52);
   EXPECT_EQ(fixture::error_of("layout x recipe=list\nnode Node\n"),
-            "main.layout:1:17: 'recipe': expected template or sheet");
+            "main.layout:1:17: 'recipe': unknown recipe 'list' (template, sheet, sheet-placed, "
+            "sheet-nonzero)");
+}
+
+// What each sheet recipe records of one and the same tree; an included file may follow a recipe
+// of its own. "-" marks a value that is not set.
+TEST(Compute, SheetRecipesRecordByTheirRules) {
+  const std::string tree = R"(
+  node top tag=1 pos=454.7047,27.574
+    sprite s tag=2 img="a.png" size=100,50 pos=10,20
+    sprite edge tag=3 img="a.png" size=100,50 pos=50,25
+  node origin tag=4
+    node inner tag=5
+  sprite Sprite_1 tag=6 img="a.png" size=55,57
+  node disciple tag=7 pos=-283.4033,100
+)";
+  struct Case {
+    const char* recipe;
+    const char* path;
+    const char* want;  // size; left right top bottom; percent position; percent size
+  } cases[] = {
+      {"sheet", "top", "-; 454.7047 505.2953 612.426 27.574; 0.4737 0.0431; -"},
+      {"sheet", "top/s", "100 50; -40 -60 -45 -5; -; -"},
+      {"sheet", "origin", "-; -; -; -"},
+      {"sheet", "Sprite_1", "55 57; -27.5 932.5 611.5 -28.5; -; -"},
+      {"sheet", "disciple", "-; -283.4033 1243.403 540 100; -0.2952 0.1563; -"},
+      {"sheet-placed", "top/edge", "100 50; - -100 -50 -; -; -"},
+      {"sheet-placed", "origin", "-; - 960 640 -; -; -"},
+      {"sheet-placed", "origin/inner", "-; -; -; -"},
+      {"sheet-placed", "Sprite_1", "55 57; -27.5 932.5 611.5 -28.5; -; 0.0573 0.0891"},
+      {"sheet-nonzero", "top/edge", "100 50; - -100 -50 -; -; -"},
+      {"sheet-nonzero", "origin", "-; - 960 640 -; -; -"},
+      {"sheet-nonzero", "Sprite_1", "55 57; -27.5 932.5 611.5 -28.5; -; 0.0573 0.0891"},
+      {"sheet-nonzero", "top", "-; 454.7047 505.2953 612.426 27.574; 0.4737 0.0431; -"},
+  };
+  for (const auto& c : cases) {
+    auto r = fixture::compile(std::string("layout x recipe=") + c.recipe + "\nnode Node" + tree)
+                 .create();
+    EXPECT_EQ(fixture::text(component(r, c.path)), c.want) << c.recipe << " " << c.path;
+  }
+
+  // An included file follows the recipe its include line names, and what it includes too; the
+  // lines after the include follow the file's own again.
+  auto r = fixture::compile({{"main.layout", "layout x recipe=sheet\nnode Scene\n"
+                                             "  include later.layout recipe=sheet-nonzero\n"
+                                             "  node after tag=3\n"},
+                             {"later.layout", "node g tag=1\ninclude deeper.layout\n"},
+                             {"deeper.layout", "node h tag=2\n"}})
+               .create();
+  EXPECT_EQ(fixture::text(component(r, "g")), "-; - 960 640 -; -; -");
+  EXPECT_EQ(fixture::text(component(r, "h")), "-; - 960 640 -; -; -");
+  EXPECT_EQ(fixture::text(component(r, "after")), "-; -; -; -");
+  EXPECT_EQ(fixture::error_of("layout x\nnode Node\n  include a.layout mode=x\n"),
+            "main.layout:3:20: unknown include key 'mode'");
 }
 
 TEST(Compute, NodeRootGivesNoPercentagesButMargins) {

@@ -52,3 +52,48 @@ TEST(Json, Indented) {
   EXPECT_EQ(json::to_string(Value(r), {json::Style::plain, 2}),
             "{\n  \"a\": 1,\n  \"b\": [\n    2\n  ],\n  \"c\": {}\n}");
 }
+
+TEST(JsonWriter, LaysOutMembersItemsAndOneLineArrays) {
+  auto doc = [](int indent) {
+    std::string out;
+    json::Writer w(out, indent);
+    w.begin_object();
+    w.key("n").number(std::int64_t{1});
+    w.key("size").begin_array(json::Wrap::one_line).number(1.5).number(2.0).end_array();
+    w.key("list").begin_array();
+    w.boolean(true).null();
+    w.begin_object().end_object();
+    w.begin_array().end_array();
+    w.end_array();
+    w.key("s").string("a\"b");
+    w.end_object();
+    EXPECT_EQ(w.depth(), 0u);
+    return out;
+  };
+  EXPECT_EQ(doc(-1), R"({"n":1,"size":[1.5,2],"list":[true,null,{},[]],"s":"a\"b"})");
+  EXPECT_EQ(doc(0), "{\n\"n\": 1,\n\"size\": [1.5, 2],\n\"list\": [\ntrue,\nnull,\n{},\n[]\n],\n"
+                    "\"s\": \"a\\\"b\"\n}");
+  EXPECT_EQ(doc(2),
+            "{\n  \"n\": 1,\n  \"size\": [1.5, 2],\n  \"list\": [\n    true,\n    null,\n    {},\n"
+            "    []\n  ],\n  \"s\": \"a\\\"b\"\n}");
+}
+
+TEST(JsonWriter, WritesValuesIntoAStreamAndTakesBackARefusedOne) {
+  RecordRef r = Record::make();
+  r->append(Name("a"), 1);
+  RecordRef loop = Record::make();
+  loop->append(Name("me"), loop);
+
+  std::string out;
+  json::Writer w(out, -1);
+  w.begin_array();
+  json::write(w, Value(r));
+  EXPECT_THROW(json::write(w, Value(loop)), courtkit::error);
+  json::write(w, Value(std::int64_t{2}));
+  w.begin_object().key("r");
+  EXPECT_THROW(json::write(w, Value(loop)), courtkit::error);
+  json::write(w, Value(r), json::Style::tagged);
+  w.end_object().end_array();
+  EXPECT_EQ(out, R"([{"a":1},2,{"r":{"$type":"","$flavour":"plain","a":1}}])");
+  loop->set(Name("me"), Value());
+}

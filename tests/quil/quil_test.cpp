@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "courtkit/json.h"
+
 using namespace courtkit::quil;
+namespace json = courtkit::json;
 
 TEST(Name, InternsEqualStringsToOnePointer) {
   Name a("chenghao"), b(std::string("cheng") + "hao"), c("Chenghao");
@@ -119,4 +128,187 @@ TEST(Library, MetaTypeAndTypeAreStableRecords) {
   EXPECT_EQ(&metaType(), &metaType());
   EXPECT_EQ(metaType().as_record()->get("data").as_string(), "data");
   EXPECT_EQ(TYPE().as_record()->get("record").as_string(), "record");
+}
+
+// ---- Sharing, cycles and depth ----
+
+namespace {
+
+// A chain of `n` records, each holding the next in field "next"; `via` puts an array between
+// two records: its items ("items") or its prototype ("prototype").
+RecordRef chain(std::size_t n, const char* via = "") {
+  const Name link("Link"), next_name("next");
+  RecordRef top = Record::make(Flavour::plain, link);
+  Record* at = top.get();
+  const std::string how = via;
+  for (std::size_t i = 1; i < n; ++i) {
+    RecordRef next = Record::make(Flavour::plain, link);
+    if (how == "items") {
+      ArrayRef a = Array::make();
+      a->push_back(next);
+      at->append(next_name, a);
+    } else if (how == "prototype") {
+      at->append(next_name, makeLiteArray(next));
+    } else {
+      at->append(next_name, next);
+    }
+    at = next.get();
+  }
+  return top;
+}
+
+std::string error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const courtkit::error& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+}  // namespace
+
+TEST(RecordConcurrency, FourThreadsReadOneLargeRecord) {
+  // Fresh records each round, so that any work put off to the first lookup meets all four
+  // threads at once.
+  for (int round = 0; round < 8; ++round) {
+    RecordRef r = Record::make(Flavour::data, Name("Index"));
+    constexpr int kFields = 4000;
+    for (int i = 0; i < kFields; ++i) r->append(Name("id_" + std::to_string(i)), i);
+    RecordRef inner = Record::make();
+    inner->append(Name("v"), 1);
+    r->append(Name("inner"), inner);
+    const Record& shared = *r;
+    const std::string want = json::to_string(Value(r));
+
+    std::atomic<int> ready{0}, wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        ++ready;
+        while (ready < 4) {
+        }
+        for (int k = 0; k < kFields; ++k) {
+          const int i = (k * 7 + t * 1000) % kFields;
+          const Value* v = shared.find(Name("id_" + std::to_string(i)));
+          if (!v || v->as_int() != i) ++wrong;
+        }
+        if (shared.find("absent") || shared.get("inner").as_record()->get("v").as_int() != 1)
+          ++wrong;
+        if (json::to_string(Value(deep_copy(shared))) != want) ++wrong;
+      });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong, 0) << "round " << round;
+  }
+}
+
+TEST(Cycles, WriteAndDeepCopyRefuseAValueThatHoldsItself) {
+  struct Case {
+    const char* shape;
+    std::function<RecordRef()> make;  // a record on a cycle
+    std::function<void(Record&)> untie;
+    const char* cycle;
+    const char* plain = nullptr;  // the plain style's output, where it does not see the cycle
+  } cases[] = {
+      {"a record in its own field",
+       [] {
+         RecordRef r = Record::make(Flavour::data, Name("Self"));
+         r->append(Name("me"), r);
+         return r;
+       },
+       [](Record& r) { r.set(Name("me"), Value()); }, "record Self holds itself 1 level down"},
+      {"two records in each other",
+       [] {
+         RecordRef a = Record::make(), b = Record::make();
+         a->append(Name("b"), b);
+         b->append(Name("a"), a);
+         return a;
+       },
+       [](Record& r) { r.set(Name("b"), Value()); }, "a record holds itself 2 levels down"},
+      {"a record among an array's items",
+       [] {
+         RecordRef r = Record::make(Flavour::plain, Name("Row"));
+         ArrayRef rows = Array::make();
+         r->append(Name("rows"), rows);
+         rows->push_back(r);
+         return r;
+       },
+       [](Record& r) { r.set(Name("rows"), Value()); }, "record Row holds itself 2 levels down"},
+      {"a record as an array's prototype",
+       [] {
+         RecordRef r = Record::make(Flavour::data, Name("Proto"));
+         r->append(Name("list"), makeDataArray(r));
+         return r;
+       },
+       [](Record& r) { r.set(Name("list"), Value()); }, "record Proto holds itself 2 levels down",
+       R"({"x":{"list":[]}})"},  // prototypes are tagged output only
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shape);
+    RecordRef top = Record::make(Flavour::plain, Name("Top"));
+    RecordRef on_cycle = c.make();
+    top->append(Name("x"), on_cycle);
+    for (auto style : {json::Style::plain, json::Style::tagged}) {
+      std::string out = "kept";
+      if (style == json::Style::plain && c.plain) {
+        json::write(out, Value(top), {style});
+        EXPECT_EQ(out, std::string("kept") + c.plain);
+        continue;
+      }
+      EXPECT_EQ(error_of([&] { json::write(out, Value(top), {style}); }),
+                std::string("json::write: ") + c.cycle + " (the references form a cycle)");
+      EXPECT_EQ(out, "kept");  // nothing of the value is left behind
+    }
+    EXPECT_EQ(error_of([&] { deep_copy(*top); }),
+              std::string("deep_copy: ") + c.cycle + " (the references form a cycle)");
+    c.untie(*on_cycle);  // so that the test frees what it made
+  }
+}
+
+TEST(Cycles, ARecordMetTwiceIsNoCycle) {
+  RecordRef shared = Record::make();
+  shared->append(Name("v"), 1);
+  RecordRef r = Record::make();
+  r->append(Name("a"), shared);
+  r->append(Name("b"), shared);
+  EXPECT_EQ(json::to_string(Value(r)), R"({"a":{"v":1},"b":{"v":1}})");
+  RecordRef copy = deep_copy(*r);
+  EXPECT_NE(copy->get("a").as_record(), copy->get("b").as_record());
+}
+
+TEST(Depth, WriteAndDeepCopyStopAtTheDepthLimit) {
+  for (const char* via : {"", "items", "prototype"}) {
+    SCOPED_TRACE(via);
+    // Through an array each link is two levels: a record and the array below it.
+    const std::size_t per_link = *via ? 2 : 1;
+    RecordRef fits = chain(max_depth / per_link, via);
+    EXPECT_NO_THROW(json::to_string(Value(fits), {json::Style::tagged}));
+    EXPECT_NO_THROW(deep_copy(*fits));
+
+    RecordRef deep = chain(max_depth / per_link + 1, via);
+    const std::string why =
+        "the value nests records and arrays deeper than " + std::to_string(max_depth) + " levels";
+    EXPECT_EQ(error_of([&] { json::to_string(Value(deep), {json::Style::tagged}); }),
+              "json::write: " + why);
+    EXPECT_EQ(error_of([&] { deep_copy(*deep); }), "deep_copy: " + why);
+  }
+}
+
+TEST(Depth, DestroyingAVeryDeepChainDoesNotOverflowTheStack) {
+  // Deeper than an 8 MiB stack holds when every level is a nested destructor call.
+  for (const char* via : {"", "items", "prototype"}) {
+    RecordRef r = chain(*via ? 200'000 : 400'000, via);
+    r.reset();
+  }
+  // The teardown drops only what nothing else holds: the lower half of this chain lives on.
+  RecordRef r = chain(2000, "items");
+  RecordRef middle = r;
+  for (int i = 0; i < 1000; ++i) middle = middle->get("next").as_array()->items()[0].as_record();
+  r.reset();
+  EXPECT_EQ(middle.use_count(), 1);
+  int links = 1;
+  for (const Record* at = middle.get(); at->find("next"); ++links)
+    at = at->get("next").as_array()->items()[0].if_record();
+  EXPECT_EQ(links, 1000);
 }
