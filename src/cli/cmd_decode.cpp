@@ -22,11 +22,12 @@ namespace courtkit::cli {
 namespace {
 
 // What one read takes from the input at most. Memory stays within the frame bound (the bytes the
-// decoder holds of an incomplete frame) plus this block, whatever the input's size.
+// decoder holds of an incomplete frame), the build budget (the records of one frame) and this
+// block, whatever the input's size.
 constexpr std::size_t kBlock = 256u << 10;
 
 constexpr std::string_view kWords[] = {"FILE"};
-constexpr Option kOptions[] = {{"--chunk", 1}, {"--max-frame", 1}};
+constexpr Option kOptions[] = {{"--chunk", 1}, {"--max-frame", 1}, {"--max-build", 1}};
 
 std::string help() {
   return "Decodes a server byte stream (FILE, or standard input for -) and prints one JSON line per\n"
@@ -40,7 +41,10 @@ std::string help() {
          "options:\n"
          "  --chunk N          hand the decoder at most N bytes at a time (the output is the same)\n"
          "  --max-frame BYTES  the largest frame accepted, length field included (default " +
-         std::to_string(gen::kDefaultMaxFrame) + ")\n";
+         std::to_string(gen::kDefaultMaxFrame) + ")\n"
+         "  --max-build BYTES  the most one frame may build, in bytes of records; a frame that\n"
+         "                     would build more is skipped (default " +
+         std::to_string(gen::kDefaultMaxBuild) + ")\n";
 }
 
 class Printer : public gen::ActionCallBack {
@@ -105,6 +109,10 @@ int run_decode(const Line& line) {
   const std::size_t max_frame =
       bound_opt ? static_cast<std::size_t>(whole("--max-frame", (*bound_opt)[0], 12, kMost))
                 : gen::kDefaultMaxFrame;
+  const auto* budget_opt = line.values("--max-build");
+  const std::size_t max_build =
+      budget_opt ? static_cast<std::size_t>(whole("--max-build", (*budget_opt)[0], 0, kMost))
+                 : gen::kDefaultMaxBuild;
 
   Input in(line.words()[0]);
   gen::set_log_sink(nullptr);  // the constructor's log line is not part of the output
@@ -112,6 +120,7 @@ int run_decode(const Line& line) {
   Printer printer;
   gen::GameAction action(store, printer);
   action.set_max_frame(max_frame);
+  action.set_max_build(max_build);
   bool faulty = false, out_of_frame = false;
   action.set_error_hook([&](const gen::Fault& f) {
     report(in.name() + ": " + f.message);
@@ -142,7 +151,7 @@ int run_decode(const Line& line) {
 
 }  // namespace
 
-const Command kDecode{"decode", "FILE|- [--chunk N] [--max-frame BYTES]", kWords, kOptions, help,
-                      run_decode};
+const Command kDecode{"decode", "FILE|- [--chunk N] [--max-frame BYTES] [--max-build BYTES]",
+                      kWords, kOptions, help, run_decode};
 
 }  // namespace courtkit::cli

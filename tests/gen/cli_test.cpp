@@ -166,6 +166,20 @@ TEST(DecodeCommand, FaultsGoToStandardErrorWithAFailingStatus) {
   EXPECT_EQ(bound.out, "");
   EXPECT_NE(bound.err.find("above the bound of 12 bytes"), std::string::npos) << bound.err;
   std::filesystem::remove(file);
+
+  // A frame that would build more than --max-build is skipped; the next one is decoded.
+  const std::string lists =
+      write_stream(cat({frame(0, 2, Body().n(1).i(1).l(7)), frame(0, 10, Body().i(5))}), "budget");
+  const Result budget = run_cli(lists + " --max-build 100", "budget");
+  EXPECT_EQ(budget.status, 1);
+  EXPECT_EQ(budget.out,
+            "{\"mod\":0,\"act\":2,\"record\":{}}\n"
+            "{\"mod\":0,\"act\":10,\"record\":{\"timestamp\":5}}\n");
+  EXPECT_NE(budget.err.find("field `user_data`: list of 1 elements takes "), std::string::npos)
+      << budget.err;
+  EXPECT_NE(budget.err.find("past the budget of 100 bytes"), std::string::npos) << budget.err;
+  EXPECT_EQ(run_cli(lists, "budget").status, 0);
+  std::filesystem::remove(lists);
 }
 
 // A bad length puts the stream out of frame: decoding stops there, however the bytes arrive.
@@ -180,7 +194,7 @@ TEST(DecodeCommand, TheOutputDoesNotDependOnTheChunking) {
   const Case cases[] = {
       {"a bad length stops the decoding",
        cat({time_frame(1), time_frame(2), raw_frame(3, 0, 10), time_frame(3), time_frame(4)}),
-       time_line(1) + time_line(2), "frame length 3 is below 8"},
+       time_line(1) + time_line(2), "frame length 3 at byte 32 of the stream is below 8"},
       {"the stream ends inside a frame",
        cat({time_frame(1), time_frame(2), {0, 0, 0, 12, 0, 0}}), time_line(1) + time_line(2),
        "the stream ends inside a frame: its 6 bytes that arrived are lost"},
@@ -190,12 +204,17 @@ TEST(DecodeCommand, TheOutputDoesNotDependOnTheChunking) {
   };
   for (const Case& c : cases) {
     const std::string file = write_stream(c.stream, "chunking");
-    for (const std::string opt : {"", " --chunk 12", " --chunk 1", " --chunk 7"}) {
+    const Result whole = run_cli(file, "chunking");
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_EQ(whole.out, c.out);
+    EXPECT_EQ(whole.err.rfind("courtkit decode: " + file + ": " + c.err, 0), 0u) << whole.err;
+    EXPECT_EQ(whole.err.find('\n'), whole.err.size() - 1) << "one message: " << whole.err;
+    for (const std::string opt : {" --chunk 12", " --chunk 1", " --chunk 7"}) {
       SCOPED_TRACE(std::string(c.name) + opt);
       const Result r = run_cli(file + opt, "chunking");
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.out, c.out);
-      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+      EXPECT_EQ(r.status, whole.status);
+      EXPECT_EQ(r.out, whole.out);
+      EXPECT_EQ(r.err, whole.err);
     }
     std::filesystem::remove(file);
   }
@@ -231,6 +250,7 @@ TEST(DecodeCommand, UsageAndBadArguments) {
   const Result help = run_cli("--help", "help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--max-frame"), std::string::npos);
+  EXPECT_NE(help.out.find("--max-build"), std::string::npos);
   EXPECT_EQ(run_cli("", "none").status, 2);
   EXPECT_EQ(run_cli("x --bogus", "bogus").status, 2);
   const Result chunk = run_cli("x --chunk 0", "chunk");
