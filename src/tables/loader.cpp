@@ -190,9 +190,10 @@ class Loader {
     }
     return lc;
   }
-  std::string place_of(const char* at) const {
+  // Where an earlier part of the text stands, in a message about a later one.
+  std::string line_and_column(const char* at) const {
     const LineCol lc = line_col(at);
-    return std::to_string(lc.line) + ":" + std::to_string(lc.col);
+    return "line " + std::to_string(lc.line) + ", column " + std::to_string(lc.col);
   }
 
   [[noreturn]] void fail(const std::string& what) const {
@@ -241,7 +242,7 @@ class Loader {
           const char* opener = st.open.back();
           fail_at(text.data() + text.size(),
                   "the file ends inside the " + std::string(*opener == '{' ? "record" : "list") +
-                      " opened at " + place_of(opener) + ": a closing '" +
+                      " opened on " + line_and_column(opener) + ": a closing '" +
                       (*opener == '{' ? "}" : "]") + "' is missing, or the file is cut short");
         }
         break;

@@ -155,12 +155,12 @@ TEST(BadContent, DamagedAndUnreadableFilesSayWhy) {
   };
   const std::vector<Case> cases = {
       {"cut short in a row", text(good.substr(0, good.find("\"set\""))), ":3:47: ",
-       "the file ends inside the record opened at 3:1: a closing '}' is missing, or the file is "
-       "cut short"},
+       "the file ends inside the record opened on line 3, column 1: a closing '}' is missing, or "
+       "the file is cut short"},
       {"cut short in a text", text(good.substr(0, good.find("view") + 2)), ":3:74: ",
        "the file ends inside this text (a closing '\"' is missing, or the file is cut short)"},
       {"no last brace", text(good.substr(0, good.rfind('}'))), ":5:1: ",
-       "the file ends inside the record opened at 1:1: a closing '}' is missing"},
+       "the file ends inside the record opened on line 1, column 1: a closing '}' is missing"},
       {"invalid UTF-8", text(with("\"a\"", "\"a\xC3(\"")), ":3:26: ", "invalid UTF-8 (byte 0xC3)"},
       {"a surrogate in UTF-8", text(with("\"b\"", "\"\xE5\xAE\x98\xED\xA0\x80\"")), ":3:36: ",
        "invalid UTF-8 (byte 0xED)"},
