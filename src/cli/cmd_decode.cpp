@@ -26,26 +26,30 @@ namespace {
 // block, whatever the input's size.
 constexpr std::size_t kBlock = 256u << 10;
 
+constexpr std::string_view kSynopsis =
+    "FILE|- [--chunk N] [--max-frame BYTES] "
+    "[--max-build BYTES]";
 constexpr std::string_view kWords[] = {"FILE"};
 constexpr Option kOptions[] = {{"--chunk", 1}, {"--max-frame", 1}, {"--max-build", 1}};
 
-std::string help() {
-  return "Decodes a server byte stream (FILE, or standard input for -) and prints one JSON line per\n"
-         "announced frame, in stream order: {\"mod\": ModId, \"act\": ActionId, \"record\": {...}}.\n"
-         "The input is decoded as it arrives and each line is printed as soon as its frame is\n"
-         "whole. A frame that is not decoded prints an empty record. Faults of the stream go to\n"
-         "standard error and make the exit status 1: a malformed frame is skipped and decoding\n"
-         "goes on; a bad frame length stops it (the rest cannot be framed); a stream that ends\n"
-         "inside a frame has lost that frame.\n"
-         "\n"
-         "options:\n"
-         "  --chunk N          hand the decoder at most N bytes at a time (the output is the same)\n"
-         "  --max-frame BYTES  the largest frame accepted, length field included (default " +
-         std::to_string(gen::kDefaultMaxFrame) + ")\n"
-         "  --max-build BYTES  the most one frame may build, in bytes of records; a frame that\n"
-         "                     would build more is skipped (default " +
-         std::to_string(gen::kDefaultMaxBuild) + ")\n";
-}
+constexpr std::string_view kHelp = R"(Decodes a server byte stream (FILE, or standard input
+for -) and prints one JSON line per announced frame, in stream order:
+{"mod": ModId, "act": ActionId, "record": {...}}. The input is decoded as it arrives and each
+line is printed as soon as its frame is whole. A frame that is not decoded prints an empty
+record. Faults of the stream go to standard error and make the exit status 1: a malformed frame,
+or one over the build budget, is skipped and decoding goes on; a bad frame length stops it (the
+rest cannot be framed); a stream that ends inside a frame has lost that frame.
+
+options:
+  --chunk N          hand the decoder at most N bytes at a time (the output is the same)
+  --max-frame BYTES  the largest frame accepted, length field included (default 16777216)
+  --max-build BYTES  the most one frame may build, in bytes of records; a frame that
+                     would build more is skipped (default 67108864)
+)";
+static_assert(gen::kDefaultMaxFrame == 16777216 && gen::kDefaultMaxBuild == 67108864,
+              "the help text tells the defaults");
+
+std::string help() { return std::string(kHelp); }
 
 class Printer : public gen::ActionCallBack {
  public:
@@ -151,7 +155,6 @@ int run_decode(const Line& line) {
 
 }  // namespace
 
-const Command kDecode{"decode", "FILE|- [--chunk N] [--max-frame BYTES] [--max-build BYTES]",
-                      kWords, kOptions, help, run_decode};
+const Command kDecode{"decode", kSynopsis, kWords, kOptions, help, run_decode};
 
 }  // namespace courtkit::cli

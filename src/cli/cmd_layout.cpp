@@ -7,6 +7,7 @@ namespace courtkit::cli {
 
 namespace {
 
+constexpr std::string_view kSynopsis = "MODULE [--indent N]";
 constexpr std::string_view kWords[] = {"MODULE"};
 constexpr Option kOptions[] = {{"--indent", 1}};
 
@@ -34,6 +35,6 @@ int run_layout(const Line& line) {
 
 }  // namespace
 
-const Command kLayout{"layout", "MODULE [--indent N]", kWords, kOptions, help, run_layout};
+const Command kLayout{"layout", kSynopsis, kWords, kOptions, help, run_layout};
 
 }  // namespace courtkit::cli

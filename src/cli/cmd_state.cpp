@@ -10,17 +10,19 @@ namespace courtkit::cli {
 
 namespace {
 
+constexpr std::string_view kSynopsis = "sc|cs [--stats] [--indent N]";
 constexpr std::string_view kWords[] = {"TREE"};
 constexpr Option kOptions[] = {{"--stats", 0}, {"--indent", 1}};
 
-std::string help() {
-  return "Prints a fresh state tree as JSON: sc the server-to-client tree, cs the client-to-server\n"
-         "request tree.\n"
-         "\n"
-         "options:\n"
-         "  --stats     print what one build makes instead of the tree\n"
-         "  --indent N  indent by N spaces a level, 0 to 16 (default 2); 0: all on one line\n";
-}
+constexpr std::string_view kHelp = R"(Prints a fresh state tree as JSON: sc the
+server-to-client tree, cs the client-to-server request tree.
+
+options:
+  --stats     print what one build makes instead of the tree
+  --indent N  indent by N spaces a level, 0 to 16 (default 2); 0: all on one line
+)";
+
+std::string help() { return std::string(kHelp); }
 
 // The --stats object: flat members, counts as JSON numbers, in a fixed order.
 std::string stats_json(std::string_view tree, const orvan::BuildStats& st, int indent) {
@@ -72,6 +74,6 @@ int run_state(const Line& line) {
 
 }  // namespace
 
-const Command kState{"state", "sc|cs [--stats] [--indent N]", kWords, kOptions, help, run_state};
+const Command kState{"state", kSynopsis, kWords, kOptions, help, run_state};
 
 }  // namespace courtkit::cli

@@ -17,21 +17,26 @@ namespace courtkit::cli {
 
 namespace {
 
+constexpr std::string_view kSynopsis =
+    "MODULE [--content DIR] "
+    "[--id TABLE N | --tier KIND TIER]";
 constexpr std::string_view kWords[] = {"MODULE"};
 constexpr Option kOptions[] = {{"--content", 1}, {"--id", 2}, {"--tier", 2}};
 
-std::string help() {
-  return "Loads a design table module (skin/auto/achievement, skin/check/auto2/pve, ...) and prints\n"
-         "its root as one line of JSON: each table a list of rows under its name, each id index a\n"
-         "record of \"id_<n>\" -> row position under the table's name and \"_index\".\n"
-         "\n"
-         "options:\n"
-         "  --content DIR     read the content folder DIR (default: $COURTKIT_CONTENT, else the\n"
-         "                    sample content installed with the tool)\n"
-         "  --id TABLE N      print only the row of id N of TABLE, found through the table's id\n"
-         "                    index, or by position in a table without one\n"
-         "  --tier KIND TIER  print only tier TIER of achievement kind KIND (achievement modules)\n";
-}
+constexpr std::string_view kHelp = R"(Loads a design table module (skin/auto/achievement,
+skin/check/auto2/pve, ...) and prints its root as one line of JSON: each table a list of rows
+under its name, each id index a record of "id_<n>" -> row position under the table's name and
+"_index".
+
+options:
+  --content DIR     read the content folder DIR (default: $COURTKIT_CONTENT, else the
+                    sample content installed with the tool)
+  --id TABLE N      print only the row of id N of TABLE, found through the table's id
+                    index, or by position in a table without one
+  --tier KIND TIER  print only tier TIER of achievement kind KIND (achievement modules)
+)";
+
+std::string help() { return std::string(kHelp); }
 
 // The installed sample content: <prefix>/share/courtkit/content beside <prefix>/bin/courtkit.
 std::filesystem::path installed_content() {
@@ -47,9 +52,10 @@ std::filesystem::path content_dir(const Line& line) {
   const std::filesystem::path dir = installed_content();
   std::error_code ec;
   if (!dir.empty() && std::filesystem::is_directory(dir, ec)) return dir;
-  throw error("no content folder: give --content DIR or set COURTKIT_CONTENT (no content is "
-              "installed beside the tool" +
-              (dir.empty() ? std::string() : ", at " + dir.string()) + ")");
+  throw error(
+      "no content folder: give --content DIR or set COURTKIT_CONTENT (no content is "
+      "installed beside the tool" +
+      (dir.empty() ? std::string() : ", at " + dir.string()) + ")");
 }
 
 std::int64_t id(std::string_view option, const std::string& v) {
@@ -78,7 +84,6 @@ int run_table(const Line& line) {
 
 }  // namespace
 
-const Command kTable{"table", "MODULE [--content DIR] [--id TABLE N | --tier KIND TIER]", kWords,
-                     kOptions, help, run_table};
+const Command kTable{"table", kSynopsis, kWords, kOptions, help, run_table};
 
 }  // namespace courtkit::cli

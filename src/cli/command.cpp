@@ -55,11 +55,11 @@ Line parse(std::span<const std::string_view> words, std::span<const Option> opti
       if (line.has(o->name)) throw usage_error(std::string(o->name) + " given twice");
       if (args.size() - i - 1 < static_cast<std::size_t>(o->values))
         throw usage_error(std::string(o->name) +
-                          (o->values == 1 ? " needs a value" : " needs " +
-                                                                   std::to_string(o->values) +
-                                                                   " values"));
-      std::vector<std::string> values(args.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                                      args.begin() + static_cast<std::ptrdiff_t>(i + 1 + o->values));
+                          (o->values == 1 ? " needs a value"
+                                          : " needs " + std::to_string(o->values) + " values"));
+      std::vector<std::string> values(
+          args.begin() + static_cast<std::ptrdiff_t>(i + 1),
+          args.begin() + static_cast<std::ptrdiff_t>(i + 1 + o->values));
       i += static_cast<std::size_t>(o->values);
       line.options_.emplace_back(o->name, std::move(values));
       continue;
@@ -106,8 +106,8 @@ void report(std::string_view message) {
 
 int run(const Command& c, const Args& args) {
   running = "courtkit " + std::string(c.name);
-  const std::string usage = "usage: courtkit " + std::string(c.name) + " " +
-                            std::string(c.synopsis) + "\n";
+  const std::string usage =
+      "usage: courtkit " + std::string(c.name) + " " + std::string(c.synopsis) + "\n";
   try {
     const Line line = parse(c.words, c.options, args);
     int status = 0;

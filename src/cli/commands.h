@@ -76,11 +76,11 @@ void flush_out();
 
 struct Command {
   std::string_view name;
-  std::string_view synopsis;           // what follows "usage: courtkit <name> "
+  std::string_view synopsis;  // what follows "usage: courtkit <name> "
   std::span<const std::string_view> words;
   std::span<const Option> options;
-  std::string (*help)();               // the text after the usage line of --help
-  int (*run)(const Line& line);        // 0, or 1 after a fault it reported
+  std::string (*help)();         // the text after the usage line of --help
+  int (*run)(const Line& line);  // 0, or 1 after a fault it reported
 };
 
 extern const Command kState, kTable, kDecode, kLayout;

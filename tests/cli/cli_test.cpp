@@ -33,8 +33,7 @@ Result run(const std::string& args, const std::string& out = "") {
   const auto out_file = dir / (tag + ".out");
   const auto err_file = dir / (tag + ".err");
   const std::string cmd = std::string(COURTKIT_CLI) + " " + args + " " +
-                          (out.empty() ? ">" + out_file.string() : out) + " 2>" +
-                          err_file.string();
+                          (out.empty() ? ">" + out_file.string() : out) + " 2>" + err_file.string();
   const int rc = std::system(cmd.c_str());
   Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out_file), slurp(err_file)};
   std::filesystem::remove(out_file);
@@ -51,8 +50,7 @@ std::vector<Command> commands() {
   const auto stream = std::filesystem::temp_directory_path() /
                       ("courtkit_cli_test_" + std::to_string(::getpid()) + ".bin");
   // player.get_server_time, timestamp 5
-  std::ofstream(stream, std::ios::binary)
-      .write("\0\0\0\x0c\0\0\0\0\0\0\0\x0a\0\0\0\x05", 16);
+  std::ofstream(stream, std::ios::binary).write("\0\0\0\x0c\0\0\0\0\0\0\0\x0a\0\0\0\x05", 16);
   return {{"state", "cs"},
           {"table", "skin/auto/mainTask --content " COURTKIT_SOURCE_DIR "/content"},
           {"decode", stream.string()},
@@ -100,7 +98,8 @@ TEST(Tool, AFailedWriteIsAFault) {
     }
     const Result help = run(c.name + " --help", ">/dev/full");
     EXPECT_EQ(help.status, 1);
-    EXPECT_EQ(help.err, "courtkit " + c.name + ": cannot write the output: No space left on device\n");
+    EXPECT_EQ(help.err,
+              "courtkit " + c.name + ": cannot write the output: No space left on device\n");
   }
   const Result top = run("--help", ">/dev/full");
   EXPECT_EQ(top.status, 1);

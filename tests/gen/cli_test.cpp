@@ -155,8 +155,9 @@ TEST(DecodeCommand, FaultsGoToStandardErrorWithAFailingStatus) {
   EXPECT_EQ(r.out,
             "{\"mod\":0,\"act\":10,\"record\":{}}\n"
             "{\"mod\":0,\"act\":10,\"record\":{\"timestamp\":6}}\n");
-  EXPECT_EQ(r.err.rfind("courtkit decode: " + file + ": frame 0.10 (player.get_server_time), byte "
-                        "12, field `timestamp`",
+  EXPECT_EQ(r.err.rfind("courtkit decode: " + file +
+                            ": frame 0.10 (player.get_server_time), byte "
+                            "12, field `timestamp`",
                         0),
             0u)
       << r.err;
@@ -195,8 +196,8 @@ TEST(DecodeCommand, TheOutputDoesNotDependOnTheChunking) {
       {"a bad length stops the decoding",
        cat({time_frame(1), time_frame(2), raw_frame(3, 0, 10), time_frame(3), time_frame(4)}),
        time_line(1) + time_line(2), "frame length 3 at byte 32 of the stream is below 8"},
-      {"the stream ends inside a frame",
-       cat({time_frame(1), time_frame(2), {0, 0, 0, 12, 0, 0}}), time_line(1) + time_line(2),
+      {"the stream ends inside a frame", cat({time_frame(1), time_frame(2), {0, 0, 0, 12, 0, 0}}),
+       time_line(1) + time_line(2),
        "the stream ends inside a frame: its 6 bytes that arrived are lost"},
       {"a corrupted length swallows the rest",
        cat({time_frame(1), raw_frame(1000, 0, 10, Body().i(2)), time_frame(3)}), time_line(1),
