@@ -36,16 +36,19 @@ const std::vector<std::string>* Line::find(std::string_view option) const noexce
 Line parse(std::span<const std::string_view> words, std::span<const Option> options,
            const Args& args) {
   Line line;
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--help" || a == "-h") {
+      line.help_ = true;  // whatever else the line holds
+      return line;
+    }
+  }
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (!options_end && a.size() > 1 && a[0] == '-') {
       if (a == "--") {
         options_end = true;
-        continue;
-      }
-      if (a == "--help" || a == "-h") {
-        line.help_ = true;
         continue;
       }
       const Option* o = nullptr;
@@ -68,7 +71,7 @@ Line parse(std::span<const std::string_view> words, std::span<const Option> opti
     if (a.empty()) throw usage_error(std::string(words[line.words_.size()]) + " is empty");
     line.words_.push_back(a);
   }
-  if (!line.help_ && line.words_.size() < words.size())
+  if (line.words_.size() < words.size())
     throw usage_error("missing " + std::string(words[line.words_.size()]));
   return line;
 }

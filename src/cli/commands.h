@@ -58,7 +58,8 @@ class Line {
 };
 
 // Parses `args` (the words after the command's name). Options may stand anywhere, each at most
-// once; `--` ends the options. Throws usage_error.
+// once; `--` ends the options. `--help` or `-h` before it asks for the help, whatever else the
+// line holds. Throws usage_error.
 Line parse(std::span<const std::string_view> words, std::span<const Option> options,
            const Args& args);
 

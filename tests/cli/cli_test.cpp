@@ -66,6 +66,7 @@ TEST(Tool, EveryCommandHasHelpAndUsageErrors) {
     EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(run(c.name + " " + c.args + " -h").out, help.out);
+    EXPECT_EQ(run(c.name + " --bogus extra --help").out, help.out);
 
     for (const std::string& bad : {c.args + " --bogus", c.args + " extra", std::string("''")}) {
       SCOPED_TRACE(bad);
