@@ -71,12 +71,10 @@ int run_table(const Line& line) {
   const std::int64_t tier = by_tier ? id("--tier", (*by_tier)[1]) : 0;
 
   const quil::RecordRef root = tables::load(line.words()[0], content_dir(line));
-  quil::Value v(root);
-  if (by_id)
-    v = quil::Value(tables::get_row(*root, (*by_id)[0], n));
-  else if (by_tier)
-    v = quil::Value(tables::get_tier(*root, kind, tier));
-  std::string out = json::to_string(v);
+  const quil::RecordRef shown = by_id     ? tables::get_row(*root, (*by_id)[0], n)
+                                : by_tier ? tables::get_tier(*root, kind, tier)
+                                          : root;
+  std::string out = json::to_string(quil::Value(shown));
   out.push_back('\n');
   write_out(out);
   return 0;
