@@ -32,8 +32,9 @@ Result run(const std::string& args, const std::string& out = "") {
   const std::string tag = "courtkit_cli_test_" + std::to_string(::getpid());
   const auto out_file = dir / (tag + ".out");
   const auto err_file = dir / (tag + ".err");
-  const std::string cmd = std::string(COURTKIT_CLI) + " " + args + " " +
-                          (out.empty() ? ">" + out_file.string() : out) + " 2>" + err_file.string();
+  std::string cmd = std::string(COURTKIT_CLI) + " " + args + " ";
+  cmd.append(out.empty() ? std::string(">").append(out_file.string()) : out);
+  cmd.append(" 2>").append(err_file.string());
   const int rc = std::system(cmd.c_str());
   Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out_file), slurp(err_file)};
   std::filesystem::remove(out_file);
