@@ -1,5 +1,3 @@
-#include <charconv>
-#include <cstdio>
 #include <string>
 
 #include "commands.h"
