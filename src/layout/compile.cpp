@@ -503,7 +503,7 @@ class Compiler {
   void file(std::string_view name, int base, bool main, const Loc& from) {
     if (seen_.count(name)) fail(from, "'" + std::string(name) + "' is included twice");
     auto text = read_(name);
-    if (!text && main) throw error("layout: cannot read '" + std::string(name) + "'");
+    if (!text && main) throw error("cannot read '" + std::string(name) + "'");
     if (!text) fail(from, "cannot read '" + std::string(name) + "'");
     seen_.insert(std::string(name));
     const std::string fname(name);  // the Loc keeps a view of it

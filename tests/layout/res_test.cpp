@@ -93,6 +93,7 @@ std::set<std::int32_t> common(const std::multiset<std::int32_t>& a,
 template <class... V>
 std::vector<const scene::Node*> join(const V&... parts) {
   std::vector<const scene::Node*> out;
+  out.reserve((parts.size() + ...));
   (out.insert(out.end(), parts.begin(), parts.end()), ...);
   return out;
 }
