@@ -42,7 +42,7 @@ TEST(Definitions, Totals) {
           EXPECT_GE(f.literal.as_int(), 0);
           break;
         case DefaultKind::string:
-          ++strings[f.literal.as_string()];
+          ++strings[std::string(f.literal.as_string())];
           break;
         case DefaultKind::record:
           break;
