@@ -20,7 +20,7 @@ Schema compile_one(std::string_view text) {
 
 std::string build_json(const Schema& s, std::string_view type, quil::Flavour fl) {
   orvan::detail::NoSink sink;
-  return json::to_string(quil::Value(orvan::detail::build(s, *s.find_type(type), fl, sink)),
+  return json::to_string(quil::Value(orvan::detail::build_tree(s, *s.find_type(type), fl, sink)),
                          {json::Style::tagged, -1});
 }
 
