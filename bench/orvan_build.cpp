@@ -39,6 +39,5 @@ BENCHMARK(BM_DeepCopy<orvan::cs::create>)->Name("BM_DeepCopyCs");
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::run(argc, argv,
-                    {{"BM_BuildSc", "BM_DeepCopySc"}, {"BM_BuildCs", "BM_DeepCopyCs"}});
+  return bench::run(argc, argv, {{"BM_BuildSc", "BM_DeepCopySc"}, {"BM_BuildCs", "BM_DeepCopyCs"}});
 }
