@@ -248,7 +248,8 @@ class Value {
   bool is_array() const noexcept { return kind_ == Kind::array; }
 
   // Checked access: throws courtkit::error when the value is of another kind. A text is seen
-  // through a view that lasts as long as this Value (or a copy of it) is not changed.
+  // through a view, valid while this Value holds the text where it stands (a short text is in
+  // the Value, and the fields of a record that grows move).
   std::int64_t as_int() const;
   double as_double() const;  // an integer or a double
   std::string_view as_string() const;
