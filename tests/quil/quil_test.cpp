@@ -170,26 +170,35 @@ TEST(Arena, AKeptRecordOutlivesItsTreeAndTheRestOfTheTreeGoes) {
   EXPECT_EQ(copy->get("v").as_int(), 7);
 }
 
+namespace {
+// "f7" and the like (appended, not prefixed, which g++ 12 warns of wrongly).
+std::string numbered(const char* prefix, std::size_t i) {
+  std::string s = prefix;
+  s += std::to_string(i);
+  return s;
+}
+}  // namespace
+
 TEST(Arena, RecordsAndArraysGrowPastWhatTheyWereMadeFor) {
   Arena arena;
   RecordRef r = arena.record(Flavour::plain, {}, 2);
   ArrayRef a = arena.array(Flavour::plain, nullptr, std::nullopt, 1);
-  for (int i = 0; i < 100; ++i) {  // past the block's room, and past indexing at 32 fields
-    r->append(Name("f" + std::to_string(i)), i);
+  for (std::size_t i = 0; i < 100; ++i) {  // past the block's room, and past indexing at 32 fields
+    r->append(Name(numbered("f", i)), i);
     a->push_back(Value(r));
   }
   r->set(Name("f40"), -40);
   ASSERT_EQ(r->size(), 100u);
-  for (int i = 0; i < 100; ++i) {
-    EXPECT_EQ((*r)[static_cast<std::size_t>(i)].name.view(), "f" + std::to_string(i));
-    EXPECT_EQ(r->get("f" + std::to_string(i)).as_int(), i == 40 ? -40 : i);
+  for (std::size_t i = 0; i < 100; ++i) {
+    EXPECT_EQ((*r)[i].name.view(), numbered("f", i));
+    EXPECT_EQ(r->get(numbered("f", i)).as_int(), i == 40 ? -40 : static_cast<std::int64_t>(i));
   }
   EXPECT_EQ(a->size(), 100u);
   EXPECT_EQ(r.use_count(), 101);
   // A thing larger than a block gets a block of its own.
   const std::size_t many = Arena::kMaxBlock / sizeof(Field) + 1;
   RecordRef big = arena.record(Flavour::plain, {}, many);
-  for (std::size_t i = 0; i < many; ++i) big->append(Name("id_" + std::to_string(i)), i);
+  for (std::size_t i = 0; i < many; ++i) big->append(Name(numbered("id_", i)), i);
   EXPECT_EQ(big->size(), many);
 }
 
@@ -279,10 +288,10 @@ TEST(RecordConcurrency, HoldersOnSeveralThreadsDropTheRecordsOfOneArena) {
     auto arena = std::make_unique<Arena>(std::size_t{64} << 10);
     RecordRef root = arena->record(Flavour::plain, {}, 400);
     std::vector<RecordRef> shares[4];
-    for (int i = 0; i < 400; ++i) {
+    for (std::size_t i = 0; i < 400; ++i) {
       RecordRef r = arena->record(Flavour::plain, {}, 1);
       r->append(Name("v"), i);
-      root->append(Name("r" + std::to_string(i)), r);
+      root->append(Name(numbered("r", i)), r);
       for (auto& s : shares) s.push_back(r);
     }
     std::atomic<int> wrong{0};
