@@ -294,7 +294,7 @@ class Value {
 
   Kind kind_ = Kind::nil;
   std::uint8_t len_ = 0;  // a text: its length if held inline, else kLongText
-  std::uint16_t spare_ = 0;
+  [[maybe_unused]] std::uint16_t spare_ = 0;
   std::int32_t index_ = 0;  // an enumeration value: its 1-based index
   union {
     std::int64_t i_;
