@@ -7,9 +7,9 @@
 // decoded frames count.
 // DecodeHeavy vs HandWrittenHeavy: a stream of three of the heaviest replies (role.role_list,
 // pk.war_start, equip.backpack), decoded by the generic plan walker into quil records and, as the
-// baseline in the same run, by a hand-written decoder into plain C++ structs. Compare the
-// bytes_per_second of the pair: the ratio is how near the dynamic record model comes to the
-// floor.
+// baseline in the same run, by a hand-written decoder into plain C++ structs. The ratio of the
+// pair's rates is how near the dynamic record model comes to the floor.
+// After the run the program prints each ratio against its baseline (bench/ratio.h).
 //
 // RecordBytes/<reply>: the heap a decoded frame's records take, per byte of frame
 // (`record_bytes_per_frame_byte`), for the worst layout (guard_war.enemy_info, a list of one-byte
@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "courtkit/gen.h"
+#include "ratio.h"
 #include "static_decoder.h"
 
 // ---- Heap accounting: while it is on, operator new and delete keep a running total of the
@@ -483,3 +484,12 @@ BENCHMARK_CAPTURE(WorstFrame, list, false)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK_CAPTURE(WorstFrame, list_and_text, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::run(argc, argv,
+                    {{"DecodeMixed/0", "StaticMixed", bench::Ratio::rate},
+                     {"DecodeMixed/64", "StaticMixed", bench::Ratio::rate},
+                     {"DecodeMixed/7", "StaticMixed", bench::Ratio::rate},
+                     {"DecodeMixed/7", "DecodeMixed/0"},
+                     {"DecodeHeavy/0", "HandWrittenHeavy", bench::Ratio::rate}});
+}

@@ -1,7 +1,8 @@
 // Loading every design table module of every set, against bare simdjson parses of the same
 // files in the same run. The ratio Load / DomParse is what the loader costs over reading and
 // parsing the JSON; Load / OnDemandWalk what building the rows, checking them and indexing them
-// adds over visiting every value with the parser the loader uses.
+// adds over visiting every value with the parser the loader uses. Both are printed after the
+// run.
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "courtkit/tables.h"
+#include "ratio.h"
 
 namespace {
 
@@ -102,3 +104,7 @@ BENCHMARK(BM_OnDemandWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::run(argc, argv, {{"BM_Load", "BM_DomParse"}, {"BM_Load", "BM_OnDemandWalk"}});
+}
