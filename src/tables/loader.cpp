@@ -463,9 +463,13 @@ class Loader {
 
   // ---- values ----
 
-  std::int64_t read_int(od::value v) {
+  // The readers of values read in line; what they make of a fault is out of line.
+  std::int64_t read_int(od::value& v) {
     std::int64_t out = 0;
-    if (!v.get_int64().get(out)) return out;
+    if (!v.get_int64().get(out)) [[likely]] return out;
+    int_fault(v);
+  }
+  [[noreturn, gnu::noinline]] void int_fault(od::value& v) {
     if (type_of(v) != od::json_type::number) wrong_kind("a whole number", v);
     at_ = location();
     // The number's own text tells why: a fraction, an exponent, or digits beyond 64 bits.
@@ -481,17 +485,23 @@ class Loader {
     malformed(v.get_int64().error());
   }
 
-  double read_double(od::value v) {
+  double read_double(od::value& v) {
     double out = 0;
-    if (!v.get_double().get(out)) return out;
+    if (!v.get_double().get(out)) [[likely]] return out;
+    double_fault(v);
+  }
+  [[noreturn, gnu::noinline]] void double_fault(od::value& v) {
     if (type_of(v) != od::json_type::number) wrong_kind("a number", v);
     malformed(v.get_double().error());
   }
 
   // A view of the text in the parser's buffer: it stands until the next file is parsed.
-  std::string_view read_text(od::value v, std::string_view wanted = "a text") {
+  std::string_view read_text(od::value& v, std::string_view wanted = "a text") {
     std::string_view out;
-    if (!v.get_string().get(out)) return out;
+    if (!v.get_string().get(out)) [[likely]] return out;
+    text_fault(v, wanted);
+  }
+  [[noreturn, gnu::noinline]] void text_fault(od::value& v, std::string_view wanted) {
     if (type_of(v) != od::json_type::string) wrong_kind(wanted, v);
     malformed(v.get_string().error());
   }
@@ -515,7 +525,10 @@ class Loader {
   ArrayRef read_int_list(od::value v) {
     const std::size_t base = items_.size();
     for (auto el : read_list(v, "a list of whole numbers"))
-      items_.emplace_back(read_int(get(std::move(el))));
+    {
+      od::value ev = get(std::move(el));
+      items_.emplace_back(read_int(ev));
+    }
     return take_items(base);
   }
 
@@ -552,10 +565,11 @@ class Loader {
       key = kEntryFields[i];
       if (seen & (1u << i)) fail("field '" + std::string(key) + "' given twice in a reward entry");
       seen |= 1u << i;
+      od::value fv = f.value();
       if (i == 4)  // type
-        entry->append(entry_names_[i], arena_.text(read_text(f.value(), "an amount formula")));
+        entry->append(entry_names_[i], arena_.text(read_text(fv, "an amount formula")));
       else
-        entry->append(entry_names_[i], Value(read_int(f.value())));
+        entry->append(entry_names_[i], Value(read_int(fv)));
     }
     at_ = entry_at;
     std::string allowed;
@@ -605,7 +619,8 @@ class Loader {
       if (!slot) fail("unknown field '" + std::string(key) + "' in a jump target");
       key = jump_names_[i].view();
       if (*slot) fail("field '" + std::string(key) + "' given twice in a jump target");
-      *slot = read_text(f.value());
+      od::value fv = f.value();
+      *slot = read_text(fv);
     }
     at_ = jump_at;
     if (!type || !val) fail("a jump target needs both 'type' and 'val'");
@@ -620,7 +635,7 @@ class Loader {
     return out;
   }
 
-  Value read_value(od::value v, const FieldDef& f) {
+  Value read_value(od::value& v, const FieldDef& f) {
     switch (f.kind) {
       case Kind::integer:
         return Value(read_int(v));
@@ -687,7 +702,8 @@ class Loader {
         field_ = t.fields[i].name;
         if (seen & (std::uint64_t{1} << i)) fail("field given twice");
         seen |= std::uint64_t{1} << i;
-        Value& val = row->append(names_[i], read_value(f.value(), t.fields[i]));
+        od::value fv = f.value();
+        Value& val = row->append(names_[i], read_value(fv, t.fields[i]));
         if (i == 0) id = *val.if_int();  // `_id` leads every field list
         if (i == key_field) key = *val.if_int();
         if (i == rid_field) rid = *val.if_int();
