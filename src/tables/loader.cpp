@@ -452,6 +452,13 @@ class Loader {
     if (auto err = std::move(r).get(out)) malformed(err);
     return out;
   }
+  // The value a result holds, in place: the walk's values and fields are not copied out of
+  // their results (copies of them stall on store forwarding in the hot loops).
+  template <class T>
+  T& held(simdjson::simdjson_result<T>& r) {
+    if (auto err = r.error()) [[unlikely]] malformed(err);
+    return r.value_unsafe();
+  }
 
   od::json_type type_of(od::value& v) { return get(v.type()); }
 
@@ -506,7 +513,7 @@ class Loader {
     malformed(v.get_string().error());
   }
 
-  od::array read_list(od::value v, std::string_view wanted) {
+  od::array read_list(od::value& v, std::string_view wanted) {
     if (type_of(v) != od::json_type::array) wrong_kind(wanted, v);
     return get(v.get_array());
   }
@@ -522,12 +529,11 @@ class Loader {
     return out;
   }
 
-  ArrayRef read_int_list(od::value v) {
+  ArrayRef read_int_list(od::value& v) {
     const std::size_t base = items_.size();
     for (auto el : read_list(v, "a list of whole numbers"))
     {
-      od::value ev = get(std::move(el));
-      items_.emplace_back(read_int(ev));
+      items_.emplace_back(read_int(held(el)));
     }
     return take_items(base);
   }
@@ -549,13 +555,13 @@ class Loader {
     return count;
   }
 
-  RecordRef read_entry(od::value v, std::uint8_t forms) {
+  RecordRef read_entry(od::value& v, std::uint8_t forms) {
     if (type_of(v) != od::json_type::object) wrong_kind("a reward entry record", v);
     const char* entry_at = location();
     RecordRef entry = arena_.record(quil::Flavour::plain, {}, 3);
     unsigned seen = 0;
     for (auto item : get(v.get_object())) {
-      od::field f = get(std::move(item));
+      od::field& f = held(item);
       at_ = key_location(f);
       std::string_view key;
       const std::size_t i = match_key(
@@ -565,7 +571,7 @@ class Loader {
       key = kEntryFields[i];
       if (seen & (1u << i)) fail("field '" + std::string(key) + "' given twice in a reward entry");
       seen |= 1u << i;
-      od::value fv = f.value();
+      od::value& fv = f.value();
       if (i == 4)  // type
         entry->append(entry_names_[i], arena_.text(read_text(fv, "an amount formula")));
       else
@@ -598,19 +604,19 @@ class Loader {
     fail("a reward entry of {" + have + "}: this list takes " + allowed);
   }
 
-  ArrayRef read_rewards(od::value v, std::uint8_t forms) {
+  ArrayRef read_rewards(od::value& v, std::uint8_t forms) {
     const std::size_t base = items_.size();
     for (auto el : read_list(v, "a list of reward entries"))
-      items_.emplace_back(read_entry(get(std::move(el)), forms));
+      items_.emplace_back(read_entry(held(el), forms));
     return take_items(base);
   }
 
-  RecordRef read_jump(od::value v) {
+  RecordRef read_jump(od::value& v) {
     if (type_of(v) != od::json_type::object) wrong_kind("a jump target record", v);
     const char* jump_at = location();
     std::optional<std::string_view> type, val;
     for (auto item : get(v.get_object())) {
-      od::field f = get(std::move(item));
+      od::field& f = held(item);
       at_ = key_location(f);
       std::string_view key;
       const std::size_t i = match_key(
@@ -619,7 +625,7 @@ class Loader {
       if (!slot) fail("unknown field '" + std::string(key) + "' in a jump target");
       key = jump_names_[i].view();
       if (*slot) fail("field '" + std::string(key) + "' given twice in a jump target");
-      od::value fv = f.value();
+      od::value& fv = f.value();
       *slot = read_text(fv);
     }
     at_ = jump_at;
@@ -665,7 +671,7 @@ class Loader {
 
   // ---- rows and tables ----
 
-  ArrayRef read_table(od::value v, const TableDef& t) {
+  ArrayRef read_table(od::value& v, const TableDef& t) {
     table_ = t.name;
     row_ = -1;
     field_ = {};
@@ -684,14 +690,14 @@ class Loader {
       field_ = {};
       at_ = location();
       const char* row_at = at_;
-      od::value rv = get(std::move(el));
+      od::value& rv = held(el);
       if (type_of(rv) != od::json_type::object) wrong_kind("a row record", rv);
       RecordRef row = arena_.record(quil::Flavour::plain, {}, t.fields.size());
       std::uint64_t seen = 0;
       std::int64_t id = 0, key = 0, rid = 0;
       std::size_t next = 0;  // rows mostly list their fields in the table's order
       for (auto item : get(rv.get_object())) {
-        od::field f = get(std::move(item));
+        od::field& f = held(item);
         field_ = {};
         at_ = key_location(f);
         std::string_view name;
@@ -702,7 +708,7 @@ class Loader {
         field_ = t.fields[i].name;
         if (seen & (std::uint64_t{1} << i)) fail("field given twice");
         seen |= std::uint64_t{1} << i;
-        od::value fv = f.value();
+        od::value& fv = f.value();
         Value& val = row->append(names_[i], read_value(fv, t.fields[i]));
         if (i == 0) id = *val.if_int();  // `_id` leads every field list
         if (i == key_field) key = *val.if_int();
