@@ -112,8 +112,11 @@ constexpr std::size_t kBuiltPerByte = 2;
 // Whether a key, as it stands in the file (`raw`: after its opening quote), is `name`, a name
 // that needs no escape. The text is padded, and names are shorter than the padding, so reading
 // name.size() + 1 bytes stays inside it. A key written with escapes is not matched here.
+// Names are a few bytes: compared in line, not by a call to memcmp.
 bool raw_key_is(const char* raw, std::string_view name) noexcept {
-  return std::memcmp(raw, name.data(), name.size()) == 0 && raw[name.size()] == '"';
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (raw[i] != name[i]) return false;
+  return raw[name.size()] == '"';
 }
 
 // What the loads of one thread reuse: the parser (its buffers keep the capacity of the largest
