@@ -79,14 +79,14 @@ std::uint32_t builtin_cs() { return the_builtin().cs; }
 namespace sc {
 RecordRef create() {
   detail::NoSink sink;
-  return detail::build(detail::builtin(), detail::builtin_sc(), Flavour::data, sink);
+  return detail::build_tree(detail::builtin(), detail::builtin_sc(), Flavour::data, sink);
 }
 }  // namespace sc
 
 namespace cs {
 RecordRef create() {
   detail::NoSink sink;
-  return detail::build(detail::builtin(), detail::builtin_cs(), Flavour::lite, sink);
+  return detail::build_tree(detail::builtin(), detail::builtin_cs(), Flavour::lite, sink);
 }
 }  // namespace cs
 
@@ -104,7 +104,7 @@ RecordRef Maker::operator()() const {
   if (is_enum_)
     throw error("maker table: '" + std::string(name()) + "' is an enumeration, not a maker");
   detail::NoSink sink;
-  return detail::build(detail::builtin(), index_, flavour_, sink);
+  return detail::build_tree(detail::builtin(), index_, flavour_, sink);
 }
 
 const quil::EnumRef& Maker::enumeration() const {
@@ -209,7 +209,7 @@ BuildStats stats_of_build(const Maker& maker) {
     throw error("maker table: '" + std::string(maker.name()) + "' is an enumeration, not a maker");
   const detail::Schema& s = detail::builtin();
   CountingSink sink(s);
-  detail::build(s, *s.find_type(maker.name()), maker.flavour(), sink);
+  detail::build_tree(s, *s.find_type(maker.name()), maker.flavour(), sink);
   return sink.finish();
 }
 

@@ -299,6 +299,21 @@ class Parser {
   std::vector<RawEnum>& enums_;
 };
 
+// The bytes one build of `type` makes, its nested types' already known. Saturates rather than
+// wraps for definitions that would build more than memory holds.
+std::size_t tree_bytes(const Schema& s, std::uint32_t type) {
+  constexpr std::size_t kCap = SIZE_MAX / 4;
+  auto fields = s.fields_of(type);
+  std::size_t n = quil::Record::bytes(fields.size());
+  for (const FieldPlan& f : fields) {
+    if (f.kind == DefaultKind::array) n += quil::Array::bytes(0);
+    if (f.kind == DefaultKind::record || f.kind == DefaultKind::array)
+      n += std::min(s.types[f.ref].tree_bytes, kCap);
+    n = std::min(n, kCap);
+  }
+  return n;
+}
+
 std::string lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -310,8 +325,9 @@ std::string lower(std::string_view s) {
 }
 
 // Rejects a record type that holds itself, directly or through nested records or array
-// prototypes: its maker would never return.
-void check_cycles(const Schema& s, const std::vector<RawType>& raw) {
+// prototypes: its maker would never return. Types are finished children first, so each one's
+// tree_bytes is worked out there from its children's.
+void check_cycles(Schema& s, const std::vector<RawType>& raw) {
   enum Mark : std::uint8_t { white, grey, black };
   std::vector<Mark> mark(s.types.size(), white);
   struct Frame {
@@ -328,6 +344,7 @@ void check_cycles(const Schema& s, const std::vector<RawType>& raw) {
       auto fields = s.fields_of(fr.type);
       if (fr.next == fields.size()) {
         mark[fr.type] = black;
+        s.types[fr.type].tree_bytes = tree_bytes(s, fr.type);
         stack.pop_back();
         continue;
       }

@@ -32,6 +32,9 @@ struct TypePlan {
   quil::Name name;
   std::uint32_t first = 0;  // index of the first field in Schema::fields
   std::uint32_t count = 0;
+  // The bytes of the records and arrays one build of the type makes (quil::Record::bytes and
+  // quil::Array::bytes; text and enumeration defaults are shared, not made).
+  std::size_t tree_bytes = 0;
 };
 
 struct EnumPlan {
@@ -85,44 +88,55 @@ struct NoSink {
 
 // Runs the maker of `type` in flavour `fl` (data or lite), depth first: every default is
 // worked out (nested records and array prototypes built completely) before its field is set.
+// Records and arrays come from `arena`, each record with room for its fields; a default is
+// copied straight into its field.
 template <class Sink>
 quil::RecordRef build(const Schema& s, std::uint32_t type, quil::Flavour fl, Sink& sink,
-                      int depth = 1) {
+                      quil::Arena& arena, int depth = 1) {
   const TypePlan& t = s.types[type];
-  quil::RecordRef r = quil::Record::make(quil::Flavour::plain, t.name, t.count);
+  quil::RecordRef r = arena.record(quil::Flavour::plain, t.name, t.count);
   const bool data = fl == quil::Flavour::data;
   if (data)
     quil::makeDataTable(*r);
   else
     quil::makeLiteTable(*r);
   sink.record(type, fl, depth);
+  const auto set = [&](const FieldPlan& f, auto&& def) {
+    if (data)
+      quil::initSet(*r, f.name, std::forward<decltype(def)>(def));
+    else
+      quil::initLiteSet(*r, f.name, std::forward<decltype(def)>(def));
+  };
   for (const FieldPlan& f : s.fields_of(type)) {
-    quil::Value def;
     switch (f.kind) {
       case DefaultKind::integer:
       case DefaultKind::string:
       case DefaultKind::enumeration:
-        def = f.literal;
+        set(f, f.literal);
         break;
       case DefaultKind::record:
-        def = build(s, f.ref, fl, sink, depth + 1);
+        set(f, quil::Value(build(s, f.ref, fl, sink, arena, depth + 1)));
         break;
       case DefaultKind::array: {
-        quil::RecordRef proto = build(s, f.ref, quil::Flavour::data, sink, depth + 1);
-        quil::ArrayRef a = data ? quil::makeDataArray(std::move(proto), f.key)
-                                : quil::makeLiteArray(std::move(proto));
+        quil::RecordRef proto = build(s, f.ref, quil::Flavour::data, sink, arena, depth + 1);
+        quil::ArrayRef a = data ? quil::makeDataArray(std::move(proto), f.key, &arena)
+                                : quil::makeLiteArray(std::move(proto), &arena);
         sink.array(*a);
-        def = std::move(a);
+        set(f, quil::Value(std::move(a)));
         break;
       }
     }
-    if (data)
-      quil::initSet(*r, f.name, std::move(def));
-    else
-      quil::initLiteSet(*r, f.name, std::move(def));
     sink.field(type, f, fl);
   }
   return r;
+}
+
+// One build of `type`: the whole tree in one arena block (two or more past
+// quil::Arena::kMaxBlock).
+template <class Sink>
+quil::RecordRef build_tree(const Schema& s, std::uint32_t type, quil::Flavour fl, Sink& sink) {
+  quil::Arena arena(s.types[type].tree_bytes);
+  return build(s, type, fl, sink, arena);
 }
 
 }  // namespace courtkit::orvan::detail

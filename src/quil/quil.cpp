@@ -95,34 +95,120 @@ double Value::as_double() const {
   if (auto p = if_int()) return static_cast<double>(*p);
   wrong_kind(Kind::number, kind());
 }
-const std::string& Value::as_string() const {
-  if (auto p = if_string()) return *p;
+std::string_view Value::as_string() const {
+  if (kind_ == Kind::string) return text();
   wrong_kind(Kind::string, kind());
 }
-const EnumValue& Value::as_enum() const {
-  if (auto p = if_enum()) return *p;
+EnumValue Value::as_enum() const {
+  if (kind_ == Kind::enumeration) return EnumValue{e_, index_};
   wrong_kind(Kind::enumeration, kind());
 }
 const RecordRef& Value::as_record() const {
-  if (auto p = std::get_if<RecordRef>(&v_)) return *p;
+  if (kind_ == Kind::record) return r_;
   wrong_kind(Kind::record, kind());
 }
 const ArrayRef& Value::as_array() const {
-  if (auto p = std::get_if<ArrayRef>(&v_)) return *p;
+  if (kind_ == Kind::array) return a_;
   wrong_kind(Kind::array, kind());
-}
-Record* Value::if_record() const noexcept {
-  auto p = std::get_if<RecordRef>(&v_);
-  return p ? p->get() : nullptr;
-}
-Array* Value::if_array() const noexcept {
-  auto p = std::get_if<ArrayRef>(&v_);
-  return p ? p->get() : nullptr;
 }
 
 std::string_view EnumValue::name() const {
   return enumeration ? std::string_view(enumeration->value_name(index)) : std::string_view();
 }
+
+// ---- Memory ----
+//
+// A thing made by an Arena stands in a block whose first 8 bytes count the things of the block
+// that are still alive, plus a bias while the Arena still makes things in it; the last of them
+// to go frees the block. Everything else is a heap block of its own.
+
+namespace {
+
+using BlockCount = std::atomic<std::uint32_t>;
+// Above the most things a block can hold (kMaxBlock / 8).
+constexpr std::uint32_t kBias = std::uint32_t{1} << 30;
+
+void free_memory(void* p, std::uint16_t block) noexcept {
+  if (block == 0) {
+    ::operator delete(p);
+    return;
+  }
+  auto* count = reinterpret_cast<BlockCount*>(static_cast<char*>(p) - std::size_t{block} * 8);
+  if (count->fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    count->~BlockCount();
+    ::operator delete(static_cast<void*>(count));
+  }
+}
+
+}  // namespace
+
+Arena::Arena(std::size_t expected) noexcept
+    : next_size_(expected ? std::min(expected + kHead, kMaxBlock) : 1024) {}
+
+Arena::~Arena() { retire(); }
+
+void Arena::retire() noexcept {
+  if (!head_) return;
+  auto* count = reinterpret_cast<BlockCount*>(head_);
+  const std::uint32_t unused = kBias - made_;
+  if (count->fetch_sub(unused, std::memory_order_acq_rel) == unused) {
+    count->~BlockCount();
+    ::operator delete(static_cast<void*>(head_));
+  }
+  head_ = next_ = end_ = nullptr;
+  made_ = 0;
+}
+
+void* Arena::refill(std::size_t bytes, std::uint16_t& block) {
+  if (bytes > kMaxBlock - kHead) {
+    block = 0;
+    return ::operator new(bytes);
+  }
+  const std::size_t size = std::min(std::max(next_size_, bytes + kHead), kMaxBlock);
+  char* fresh = static_cast<char*>(::operator new(size));
+  retire();
+  ::new (static_cast<void*>(fresh)) BlockCount(kBias);
+  head_ = fresh;
+  next_ = fresh + kHead;
+  end_ = fresh + size;
+  next_size_ = std::min(2 * size, kMaxBlock);
+  return allocate(bytes, block);
+}
+
+namespace detail {
+
+Ref<Text> make_text(std::string_view s) {
+  if (s.size() > UINT32_MAX) throw std::length_error("quil: text too long");
+  auto* t = ::new (::operator new(Text::bytes(s.size()))) Text;
+  t->size = static_cast<std::uint32_t>(s.size());
+  std::memcpy(const_cast<char*>(t->chars()), s.data(), s.size());
+  return Ref<Text>::adopt(t);
+}
+
+void destroy(const Record* p) noexcept {
+  auto* r = const_cast<Record*>(p);
+  const std::uint16_t block = r->block_;
+  r->~Record();
+  free_memory(r, block);
+}
+
+void destroy(const Array* p) noexcept {
+  auto* a = const_cast<Array*>(p);
+  const std::uint16_t block = a->block_;
+  a->~Array();
+  free_memory(a, block);
+}
+
+void destroy(const Enum* p) noexcept { delete const_cast<Enum*>(p); }
+
+void destroy(const Text* p) noexcept {
+  auto* t = const_cast<Text*>(p);
+  const std::uint16_t block = t->block_;
+  t->~Text();
+  free_memory(t, block);
+}
+
+}  // namespace detail
 
 // ---- Teardown ----
 //
@@ -180,8 +266,8 @@ void tear_down(Drop drop, Give give) noexcept {
 }  // namespace
 
 Record::~Record() {
-  if (std::none_of(fields_.begin(), fields_.end(), [](const Field& f) { return is_tree(f.value); }))
-    return;
+  delete[] index_;
+  if (std::none_of(begin(), end(), [](const Field& f) { return is_tree(f.value); })) return;
   tear_down([this] { fields_.clear(); },
             [this](std::vector<Value>& to) {
               for (Field& f : fields_)
@@ -237,11 +323,6 @@ void detail::Level::refuse(const char* walk) const {
 
 namespace {
 
-// Records of fewer fields are searched in order: the scan of interned pointers costs a few
-// nanoseconds more per lookup than the index would, and the many small records that are only
-// filled (decoded replies) do not pay for one. A power of two.
-constexpr std::size_t kIndexFrom = 32;
-
 std::size_t hash_name(const void* id) noexcept {
   auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(id));
   h *= 0x9E3779B97F4A7C15ull;
@@ -254,8 +335,7 @@ std::size_t hash_name(const void* id) noexcept {
 // plus one (0 marks a free slot), at most half full. It keeps no names: a slot's name is its
 // field's.
 struct Record::Index {
-  static void place(std::uint32_t* index, const std::vector<Field>& fields,
-                    std::size_t pos) noexcept {
+  static void place(std::uint32_t* index, const Field* fields, std::size_t pos) noexcept {
     const std::size_t mask = index[0];
     std::uint32_t* slots = index + 1;
     std::size_t s = hash_name(fields[pos].name.id()) & mask;
@@ -266,22 +346,21 @@ struct Record::Index {
   // Adds fields[pos], the last field, growing the table when needed. All fields before it are
   // in, or none if `index` is null: then it makes the table of them all. On failure nothing
   // changes.
-  static void insert(std::unique_ptr<std::uint32_t[]>& index, const std::vector<Field>& fields,
-                     std::size_t pos) {
+  static void insert(std::uint32_t*& index, const Field* fields, std::size_t pos) {
     const std::size_t cap = index ? std::size_t{index[0]} + 1 : 0;
     if (2 * (pos + 1) > cap) {
-      std::size_t grown = cap ? cap : 2 * kIndexFrom;
+      std::size_t grown = cap ? cap : 2 * detail::kIndexFrom;
       while (2 * (pos + 1) > grown) grown *= 2;
-      std::unique_ptr<std::uint32_t[]> bigger(new std::uint32_t[grown + 1]());
+      auto* bigger = new std::uint32_t[grown + 1]();
       bigger[0] = static_cast<std::uint32_t>(grown - 1);
-      for (std::size_t i = 0; i < pos; ++i) place(bigger.get(), fields, i);
-      index = std::move(bigger);
+      for (std::size_t i = 0; i < pos; ++i) place(bigger, fields, i);
+      delete[] index;
+      index = bigger;
     }
-    place(index.get(), fields, pos);
+    place(index, fields, pos);
   }
 
-  static std::ptrdiff_t find(const std::uint32_t* index, const std::vector<Field>& fields,
-                             Name name) noexcept {
+  static std::ptrdiff_t find(const std::uint32_t* index, const Field* fields, Name name) noexcept {
     const std::size_t mask = index[0];
     const std::uint32_t* slots = index + 1;
     for (std::size_t s = hash_name(name.id()) & mask; slots[s]; s = (s + 1) & mask)
@@ -290,16 +369,14 @@ struct Record::Index {
   }
 };
 
-Record::Record(Flavour flavour, Name type) noexcept : flavour_(flavour), type_(type) {}
-
-RecordRef Record::make(Flavour flavour, Name type, std::size_t reserve) {
-  auto r = std::make_shared<Record>(flavour, type);
-  if (reserve) r->fields_.reserve(reserve);
-  return r;
+RecordRef Record::make(Flavour flavour, Name type, std::size_t fields) {
+  if (fields >= Slots<Field>::kMax) throw std::length_error("quil: too many fields");
+  void* p = ::operator new(bytes(fields));
+  return RecordRef::adopt(::new (p) Record(flavour, type, fields));
 }
 
 std::ptrdiff_t Record::index_of(Name name) const {
-  if (index_) return Index::find(index_.get(), fields_, name);
+  if (index_) return Index::find(index_, fields_.data(), name);
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i].name == name) return static_cast<std::ptrdiff_t>(i);
   return -1;
@@ -313,16 +390,16 @@ Value& Record::set(Name name, Value v) {
   return append(name, std::move(v));
 }
 
-Value& Record::append(Name name, Value v) {
-  assert(index_of(name) < 0 && "field set twice");
-  fields_.push_back(Field{name, std::move(v)});
+Value& Record::append_indexed(Name name, Value&& v) {
+  Field& f = fields_.emplace_back(name, std::move(v));
   try {
-    if (index_ || fields_.size() >= kIndexFrom) Index::insert(index_, fields_, fields_.size() - 1);
+    if (index_ || fields_.size() >= detail::kIndexFrom)
+      Index::insert(index_, fields_.data(), fields_.size() - 1);
   } catch (...) {
     fields_.pop_back();  // the index must name every field
     throw;
   }
-  return fields_.back().value;
+  return f.value;
 }
 
 const Value* Record::find(Name name) const {
@@ -351,11 +428,12 @@ const Value& Record::get(std::string_view name) const {
 
 // ---- Array ----
 
-ArrayRef Array::make(Flavour flavour, RecordRef prototype, std::optional<Name> key) {
-  return std::make_shared<Array>(flavour, std::move(prototype), key);
+ArrayRef Array::make(Flavour flavour, RecordRef prototype, std::optional<Name> key,
+                     std::size_t items) {
+  if (items >= Values::kMax) throw std::length_error("quil: too many items");
+  void* p = ::operator new(bytes(items));
+  return ArrayRef::adopt(::new (p) Array(flavour, std::move(prototype), key, items));
 }
-
-void Array::push_back(Value v) { items_.push_back(std::move(v)); }
 
 RecordRef Array::append_fresh() {
   if (!prototype_) throw error("array has no prototype to make an element from");
@@ -377,12 +455,12 @@ RecordRef Array::find_by_key(const Value& key) const {
 // ---- Enum ----
 
 EnumRef Enum::create(std::string name, std::vector<std::string> values) {
-  return std::make_shared<const Enum>(std::move(name), std::move(values));
+  return EnumRef::adopt(new Enum(std::move(name), std::move(values)));
 }
 
 EnumValue Enum::at(std::int32_t index) const {
   value_name(index);  // range check
-  return EnumValue{shared_from_this(), index};
+  return EnumValue{EnumRef::share(this), index};
 }
 
 const std::string& Enum::value_name(std::int32_t index) const {
@@ -393,21 +471,18 @@ const std::string& Enum::value_name(std::int32_t index) const {
 
 // ---- the library's calls ----
 
-void makeDataTable(Record& obj) noexcept { obj.set_flavour(Flavour::data); }
-void makeLiteTable(Record& obj) noexcept { obj.set_flavour(Flavour::lite); }
-void initSet(Record& obj, Name name, Value def) { obj.append(name, std::move(def)); }
-void initLiteSet(Record& obj, Name name, Value def) { obj.append(name, std::move(def)); }
-
-ArrayRef makeDataArray(RecordRef proto, std::optional<Name> key) {
+ArrayRef makeDataArray(RecordRef proto, std::optional<Name> key, Arena* arena) {
+  if (arena) return arena->array(Flavour::data, std::move(proto), key, 0);
   return Array::make(Flavour::data, std::move(proto), key);
 }
-ArrayRef makeLiteArray(RecordRef proto) {
+ArrayRef makeLiteArray(RecordRef proto, Arena* arena) {
+  if (arena) return arena->array(Flavour::lite, std::move(proto), std::nullopt, 0);
   return Array::make(Flavour::lite, std::move(proto), std::nullopt);
 }
 
 namespace {
 Value names_record(std::initializer_list<std::string_view> names) {
-  RecordRef r = Record::make();
+  RecordRef r = Record::make(Flavour::plain, {}, names.size());
   for (auto n : names) r->append(Name(n), Value(n));
   return Value(r);
 }
@@ -424,34 +499,68 @@ const Value& TYPE() {
 }
 
 // ---- deep copy ----
+//
+// A first walk checks the value (cycles, depth) and adds up the bytes of the records and arrays
+// of the copy; the second makes them in one arena of that size. Texts and enumerations are
+// shared, not copied.
 
 namespace {
 
-RecordRef copy_record(const Record& r, const detail::Level* up);
+std::size_t record_bytes(const Record& r, const detail::Level* up);
 
-Value copy_value(const Value& v, const detail::Level* up) {
-  if (const Record* r = v.if_record()) return Value(copy_record(*r, up));
+std::size_t bytes_of(const Value& v, const detail::Level* up) {
+  if (const Record* r = v.if_record()) return record_bytes(*r, up);
   if (const Array* a = v.if_array()) {
     const detail::Level here(a, up, "deep_copy");
-    ArrayRef out = Array::make(
-        a->flavour(), a->prototype() ? copy_record(*a->prototype(), &here) : nullptr, a->key());
-    out->items().reserve(a->size());
-    for (const Value& item : a->items()) out->push_back(copy_value(item, &here));
-    return Value(out);
+    std::size_t n = Array::bytes(a->size());
+    if (a->prototype()) n += record_bytes(*a->prototype(), &here);
+    for (const Value& item : a->items())
+      if (is_tree(item)) n += bytes_of(item, &here);
+    return n;
+  }
+  return 0;
+}
+
+std::size_t record_bytes(const Record& r, const detail::Level* up) {
+  const detail::Level here(&r, up, "deep_copy");
+  std::size_t n = Record::bytes(r.size());
+  for (const Field& f : r)
+    if (is_tree(f.value)) n += bytes_of(f.value, &here);
+  return n;
+}
+
+RecordRef copy_record(const Record& r, Arena& arena);
+
+Value copy_value(const Value& v, Arena& arena) {
+  if (const Record* r = v.if_record()) return Value(copy_record(*r, arena));
+  if (const Array* a = v.if_array()) {
+    ArrayRef out = arena.array(a->flavour(),
+                               a->prototype() ? copy_record(*a->prototype(), arena) : nullptr,
+                               a->key(), a->size());
+    for (const Value& item : a->items()) out->items().emplace_back(copy_value(item, arena));
+    return Value(std::move(out));
   }
   return v;
 }
 
-RecordRef copy_record(const Record& r, const detail::Level* up) {
-  const detail::Level here(&r, up, "deep_copy");
-  RecordRef out = Record::make(r.flavour(), r.type(), r.size());
-  for (const Field& f : r) out->append(f.name, copy_value(f.value, &here));
+RecordRef copy_record(const Record& r, Arena& arena) {
+  RecordRef out = arena.record(r.flavour(), r.type(), r.size());
+  for (const Field& f : r) out->append(f.name, copy_value(f.value, arena));
   return out;
 }
 
 }  // namespace
 
-RecordRef deep_copy(const Record& r) { return copy_record(r, nullptr); }
-Value deep_copy(const Value& v) { return copy_value(v, nullptr); }
+RecordRef deep_copy(const Record& r) {
+  Arena arena(record_bytes(r, nullptr));
+  return copy_record(r, arena);
+}
+
+Value deep_copy(const Value& v) {
+  const std::size_t n = bytes_of(v, nullptr);
+  if (n == 0) return v;
+  Arena arena(n);
+  return copy_value(v, arena);
+}
 
 }  // namespace courtkit::quil

@@ -473,8 +473,8 @@ class Loader {
       if (!(forms & form.form)) continue;
       if (seen == form.fields) {
         // Stage tables repeat one formula on every row: check each text once.
-        const std::string* formula =
-            seen & kType ? entry->find(entry_names_[4])->if_string() : nullptr;
+        const std::optional<std::string_view> formula =
+            seen & kType ? entry->find(entry_names_[4])->if_string() : std::nullopt;
         if (formula && *formula != checked_formula_) {
           try {
             parse_formula(*formula);

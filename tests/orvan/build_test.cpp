@@ -150,7 +150,7 @@ TEST(Build, TreesShareNoRecord) {
         if (seen_in_other_trees.count(&r)) ++shared;
         if (r.flavour() != (proto ? Flavour::data : row.outside_prototypes)) ++wrong_flavour;
         for (const quil::Field& f : r)
-          if (const quil::EnumValue* e = f.value.if_enum()) enums.insert(e->enumeration.get());
+          if (const auto e = f.value.if_enum()) enums.insert(e->enumeration.get());
       });
       EXPECT_EQ(made, row.records);
       EXPECT_EQ(mine.size(), row.records);  // no record reached twice
@@ -276,7 +276,7 @@ TEST(Build, RequestKeysByDefault) {
       if (const Record* r = key.value.if_record())
         ++kinds[r->type().view() == "Null" ? "Null" : "payload"];
       else
-        ++kinds['"' + key.value.as_string() + '"'];
+        ++kinds['"' + std::string(key.value.as_string()) + '"'];
     }
   }
   EXPECT_EQ(keys, 474u);

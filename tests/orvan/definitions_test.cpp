@@ -20,7 +20,7 @@ Schema compile_one(std::string_view text) {
 
 std::string build_json(const Schema& s, std::string_view type, quil::Flavour fl) {
   orvan::detail::NoSink sink;
-  return json::to_string(quil::Value(orvan::detail::build(s, *s.find_type(type), fl, sink)),
+  return json::to_string(quil::Value(orvan::detail::build_tree(s, *s.find_type(type), fl, sink)),
                          {json::Style::tagged, -1});
 }
 
@@ -42,7 +42,7 @@ TEST(Definitions, Totals) {
           EXPECT_GE(f.literal.as_int(), 0);
           break;
         case DefaultKind::string:
-          ++strings[f.literal.as_string()];
+          ++strings[std::string(f.literal.as_string())];
           break;
         case DefaultKind::record:
           break;

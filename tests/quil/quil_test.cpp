@@ -33,7 +33,7 @@ TEST(Value, KindsAndCheckedAccess) {
   EXPECT_EQ(s.as_string(), "NULL");
   EXPECT_THROW(s.as_int(), courtkit::error);
   EXPECT_THROW(d.as_int(), courtkit::error);
-  EXPECT_EQ(i.if_string(), nullptr);
+  EXPECT_FALSE(i.if_string());
   EXPECT_FALSE(Value(0) == Value(""));
   EXPECT_FALSE(Value(0) == Value());
 }

@@ -515,8 +515,8 @@ bool has_kana(const std::string& s) {
 
 // Every text of a value, with the field that holds it.
 void each_text(const Value& v, const std::string& field, auto&& f) {
-  if (const std::string* s = v.if_string()) {
-    f(field, *s);
+  if (const auto s = v.if_string()) {
+    f(field, std::string(*s));
   } else if (const Array* a = v.if_array()) {
     for (const Value& e : a->items()) each_text(e, field, f);
   } else if (const Record* r = v.if_record()) {
