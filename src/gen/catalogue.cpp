@@ -84,8 +84,7 @@ class Compiler {
   };
 
   [[noreturn]] void fail(std::uint32_t line, std::uint32_t col, const std::string& what) const {
-    throw error(std::string(file_) + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " +
-                what);
+    throw error_at(file_, line, col, what);
   }
   [[noreturn]] void fail_here(const std::string& what) const {
     fail(line_no_, static_cast<std::uint32_t>(p_ + 1), what);
@@ -222,8 +221,8 @@ std::uint32_t Compiler::emit(const std::vector<Node>& level, std::vector<Op>& op
     for (std::size_t b = 0; b < a; ++b)
       if (level[a].name == level[b].name)
         fail(level[a].line, level[a].col,
-             "field `" + level[a].name + "` repeats a name of its level (line " +
-                 std::to_string(level[b].line) + ":" + std::to_string(level[b].col) + ")");
+             "field `" + level[a].name + "` repeats a name of its level (first at " +
+                 text_place(file_, level[b].line, level[b].col) + ")");
   const auto first = static_cast<std::uint32_t>(ops.size());
   for (const Node& n : level) ops.push_back(Op{n.code, quil::Name(n.name)});
   min_size = 0;

@@ -360,34 +360,33 @@ void GameAction::parsePackets(std::span<const std::uint8_t> data) {
   try {
     std::size_t used = 0;  // bytes of the chunk that went to complete the held frame
     if (!s.held.empty()) {
-      // The held bytes go in front of the chunk. Only as much of the chunk joins them as their
-      // frame needs (its length field first, then the rest of it); the buffer is empty while
-      // the joined frame is read, and the rest of the chunk is read where it stands.
-      std::vector<std::uint8_t> joined = std::move(s.held);
-      s.held.clear();
+      // Only as much of the chunk joins the held bytes as their frame needs (its length field
+      // first, then the rest of it). The buffer keeps its storage from frame to frame.
+      std::vector<std::uint8_t>& held = s.held;
       const auto top_up = [&](std::size_t want) {
-        const std::size_t n = std::min(want - joined.size(), data.size() - used);
-        joined.insert(joined.end(), data.begin() + static_cast<std::ptrdiff_t>(used),
-                      data.begin() + static_cast<std::ptrdiff_t>(used + n));
+        const std::size_t n = std::min(want - held.size(), data.size() - used);
+        held.insert(held.end(), data.data() + used, data.data() + used + n);
         used += n;
       };
-      if (joined.size() < 4) top_up(4);
-      if (joined.size() >= 4) {
-        const std::int64_t pack_len = static_cast<std::int32_t>(
-            (std::uint32_t{joined[0]} << 24) | (std::uint32_t{joined[1]} << 16) |
-            (std::uint32_t{joined[2]} << 8) | std::uint32_t{joined[3]});
-        const auto frame = static_cast<std::uint64_t>(pack_len) + 4;
-        if (pack_len >= 8 && frame <= max_frame_ && joined.size() < frame) {
-          joined.reserve(static_cast<std::size_t>(frame));
+      if (held.size() < 4) top_up(4);
+      if (held.size() < 4) return;
+      const std::int64_t pack_len = static_cast<std::int32_t>(detail::load_be32(held.data()));
+      const auto frame = static_cast<std::uint64_t>(pack_len) + 4;
+      if (pack_len >= 8 && frame <= max_frame_) {
+        if (held.size() < frame) {
+          held.reserve(static_cast<std::size_t>(frame));
           top_up(static_cast<std::size_t>(frame));
         }
+        if (held.size() < frame) return;  // still incomplete: the whole chunk has joined it
       }
-      const std::size_t keep = run(joined);  // one frame at most, or a fault
+      // The frame is whole (or its length is bad). The buffer is empty while it is read; its
+      // storage comes back after.
+      std::vector<std::uint8_t> joined = std::move(held);
+      held.clear();
+      run(joined);
       if (s.dropping) return;
-      if (keep < joined.size()) {  // still incomplete: the whole chunk has joined it
-        s.held = std::move(joined);
-        return;
-      }
+      joined.clear();
+      if (held.empty() && held.capacity() < joined.capacity()) held.swap(joined);
     }
     const std::span<const std::uint8_t> rest = data.subspan(used);
     const std::size_t keep = run(rest);
