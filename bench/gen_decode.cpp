@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "courtkit/gen.h"
+#include "ratio.h"
 #include "static_decoder.h"
 
 // ---- Heap accounting: while it is on, operator new and delete keep a running total of the
@@ -483,3 +484,12 @@ BENCHMARK_CAPTURE(WorstFrame, list, false)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK_CAPTURE(WorstFrame, list_and_text, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::run(argc, argv,
+                    {{"DecodeMixed/0", "StaticMixed", bench::Ratio::rate},
+                     {"DecodeMixed/64", "StaticMixed", bench::Ratio::rate},
+                     {"DecodeMixed/7", "StaticMixed", bench::Ratio::rate},
+                     {"DecodeMixed/7", "DecodeMixed/0"},
+                     {"DecodeHeavy/0", "HandWrittenHeavy", bench::Ratio::rate}});
+}

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "courtkit/orvan.h"
+#include "ratio.h"
 
 namespace {
 
@@ -36,3 +37,8 @@ BENCHMARK(BM_Build<orvan::cs::create>)->Name("BM_BuildCs");
 BENCHMARK(BM_DeepCopy<orvan::cs::create>)->Name("BM_DeepCopyCs");
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::run(argc, argv,
+                    {{"BM_BuildSc", "BM_DeepCopySc"}, {"BM_BuildCs", "BM_DeepCopyCs"}});
+}

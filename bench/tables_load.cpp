@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "courtkit/tables.h"
+#include "ratio.h"
 
 namespace {
 
@@ -102,3 +103,7 @@ BENCHMARK(BM_OnDemandWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::run(argc, argv, {{"BM_Load", "BM_DomParse"}, {"BM_Load", "BM_OnDemandWalk"}});
+}

@@ -13,6 +13,10 @@
 // the first byte of frame k+1 is read. The bytes of an incomplete last frame wait in the
 // partial-packet buffer until the next chunk.
 //
+// The records of one frame are made in one quil::Arena: the listener and the store may keep any
+// of them for as long as they like, and a record kept keeps the memory of its frame's blocks
+// (about as much as the frame built) until the last record of the frame goes.
+//
 // The partial-packet buffer belongs to the calling thread: every GameAction of one thread shares
 // it, so the decoders of a thread serve one byte stream at a time, while decoders on other
 // threads have buffers of their own. The transport empties it with reset_buffer() when it opens
@@ -250,12 +254,14 @@ class GameAction {
   // The largest frame accepted, its length field included (at least 12 bytes).
   void set_max_frame(std::size_t bytes);
   std::size_t max_frame() const noexcept { return max_frame_; }
-  // The build budget: the most one frame may build, in bytes of heap as the decoder reckons its
-  // records, lists and texts (allocator blocks included; the reply record itself is free). A
-  // frame that would build more is refused (over_budget): a list, with its element records, is
-  // counted before any of it is made and a text as soon as it is read, so what a frame holds at
-  // once stays within the budget plus one text.
-  // Each element of a list of one-byte elements takes about 184 bytes.
+  // The build budget: the most one frame may build, in bytes as the decoder reckons its records,
+  // lists and texts (quil::Record::bytes, quil::Array::bytes and the bytes of texts too long to
+  // be held inline; the reply's record included). A frame that would build more is refused
+  // (over_budget): a list, with its element records, is counted before any of it is made and a
+  // text as soon as it is read, so what a frame holds at once stays within the budget plus one
+  // text (and the unused end of its last arena block).
+  // Each element of a list of one-byte elements takes 80 bytes: 16 in the list, 64 for its
+  // record and field.
   void set_max_build(std::size_t bytes) noexcept { max_build_ = bytes; }
   std::size_t max_build() const noexcept { return max_build_; }
 

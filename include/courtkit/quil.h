@@ -431,6 +431,9 @@ class Record : public detail::Counted {
   // debug builds.
   Value& append(Name name, const Value& v);
   Value& append(Name name, Value&& v);
+  // The same, with the value made in the field from what a Value is made from.
+  template <class... A>
+  Value& emplace(Name name, A&&... a);
 
   const Value* find(Name name) const;
   Value* find(Name name);
@@ -592,6 +595,12 @@ class Arena {
   }
   // A text Value; one longer than Value::kInlineText stands in the current block.
   Value text(std::string_view s);
+  // Tells the arena that about `bytes` more are to be made now: if they do not fit in the
+  // current block, the next block is sized for them.
+  void expect(std::size_t bytes) noexcept {
+    if (bytes > static_cast<std::size_t>(end_ - next_))
+      next_size_ = bytes < kMaxBlock - kHead ? bytes + kHead : kMaxBlock;
+  }
   // The bytes a text of `n` bytes takes in an arena or on the heap (0 if held inline).
   static constexpr std::size_t text_bytes(std::size_t n) noexcept {
     return n <= Value::kInlineText ? 0 : detail::Text::bytes(n);
@@ -629,8 +638,11 @@ inline void ref_retain(const Record* p) noexcept { retain(p); }
 inline void ref_retain(const Array* p) noexcept { retain(p); }
 inline void ref_retain(const Enum* p) noexcept { retain(p); }
 inline void ref_retain(const Text* p) noexcept { retain(p); }
+// A count of 1 is the caller's own reference: no other holder is left to change it, so the
+// last reference goes without an atomic read-modify-write.
 inline bool last_ref(const Counted* c) noexcept {
-  return c->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1;
+  return c->refs_.load(std::memory_order_acquire) == 1 ||
+         c->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1;
 }
 inline void ref_release(const Record* p) noexcept {
   if (last_ref(p)) destroy(p);
@@ -662,11 +674,10 @@ inline Value::Value(std::string_view s) : kind_(Kind::string), i_(0) {
   }
 }
 
+// Copies and moves go word by word: the head (kind_ to index_, or the first bytes of an inline
+// text) and then the payload, so that each load meets a store of its own size.
 inline void Value::copy_from(const Value& o) noexcept {
-  kind_ = o.kind_;
-  len_ = o.len_;
-  spare_ = 0;
-  index_ = o.index_;
+  std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), 8);
   switch (o.kind_) {
     case Kind::record: ::new (&r_) RecordRef(o.r_); return;
     case Kind::array: ::new (&a_) ArrayRef(o.a_); return;
@@ -677,17 +688,14 @@ inline void Value::copy_from(const Value& o) noexcept {
         return;
       }
       [[fallthrough]];
-    default:  // nil, a number or an inline text: the bytes after kind_ and len_
-      std::memcpy(inline_chars(), o.inline_chars(), 14);
+    default:  // nil, a number or an inline text
+      std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&o.i_), 8);
       return;
   }
 }
 
 inline void Value::take_from(Value& o) noexcept {
-  kind_ = o.kind_;
-  len_ = o.len_;
-  spare_ = 0;
-  index_ = o.index_;
+  std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), 8);
   switch (o.kind_) {
     case Kind::record: ::new (&r_) RecordRef(std::move(o.r_)); break;
     case Kind::array: ::new (&a_) ArrayRef(std::move(o.a_)); break;
@@ -699,7 +707,7 @@ inline void Value::take_from(Value& o) noexcept {
       }
       [[fallthrough]];
     default:
-      std::memcpy(inline_chars(), o.inline_chars(), 14);
+      std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&o.i_), 8);
       return;
   }
   o.drop();  // the moved-from reference is empty; o becomes nil
@@ -784,6 +792,18 @@ inline Value& Record::append(Name name, const Value& v) {
     return f->value;
   }
   return append_indexed(name, Value(v));
+}
+
+template <class... A>
+Value& Record::emplace(Name name, A&&... a) {
+  assert(index_of(name) < 0 && "field set twice");
+  if (fits_next()) [[likely]] {
+    Field* f = ::new (static_cast<void*>(fields_.data_ + fields_.size_))
+        Field{name, Value(std::forward<A>(a)...)};
+    ++fields_.size_;
+    return f->value;
+  }
+  return append_indexed(name, Value(std::forward<A>(a)...));
 }
 
 inline Value Arena::text(std::string_view s) {

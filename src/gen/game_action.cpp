@@ -107,28 +107,29 @@ bool valid_utf8(std::string_view s) noexcept {
 
 constexpr std::size_t kHeader = 12;  // PackLen, ModId, ActionId
 
-// What the decoder reckons a frame builds: the heap blocks of its records, lists and texts. A
-// request of n bytes takes a 16-byte-aligned block with an 8-byte header, 32 bytes at least, as
-// the common allocators give; make_shared puts an object behind its control block's vtable
-// pointer and two counts.
-constexpr std::size_t block(std::size_t n) noexcept {
-  return n == 0 ? 0 : std::max<std::size_t>(32, (n + 8 + 15) & ~std::size_t{15});
+// What the decoder reckons a frame builds: the bytes of its records, lists and long texts. A
+// frame's records are made side by side in the blocks of one arena (a record with its fields
+// in one piece, a list with its items), 8-byte aligned.
+constexpr std::size_t record_bytes(std::size_t fields) noexcept {
+  return quil::Record::bytes(fields);
 }
-constexpr std::size_t kRecordBlock = block(sizeof(quil::Record) + 16);
-constexpr std::size_t kArrayBlock = block(sizeof(quil::Array) + 16);
-constexpr std::size_t fields_block(std::size_t n) noexcept {
-  return block(n * sizeof(quil::Field));
+constexpr std::size_t text_bytes(std::size_t n) noexcept {
+  return (quil::Arena::text_bytes(n) + 7) & ~std::size_t{7};
 }
+// About how many bytes of records the layouts build for each byte of a frame that a list's
+// elements do not account for: the nested lists, texts and records within them.
+constexpr std::size_t kBuiltPerByte = 8;
 
-// Walks a plan over a frame body, building records, within a budget of heap bytes.
+// Walks a plan over a frame body, building records in `arena`, within a budget of bytes.
 class Walker {
  public:
-  Walker(const std::vector<Op>& ops, ByteArrayErl& r, std::size_t budget)
-      : ops_(ops.data()), r_(r), budget_(budget) {}
+  Walker(const std::vector<Op>& ops, ByteArrayErl& r, quil::Arena& arena, std::size_t budget)
+      : ops_(ops.data()), r_(r), arena_(arena), budget_(budget) {}
 
-  // The reply's fields. Every other level goes into a record whose fields its parent charged.
+  // The reply's fields, into the reply's record (made with room for them). Every other level
+  // goes into a record its parent charged.
   bool top(std::uint32_t first, std::uint32_t last, quil::Record& out) {
-    if (first < last && !charge(first, Built::fields, fields_block(last - first), r_.pos() - 1, 0))
+    if (first < last && !charge(first, Built::fields, record_bytes(last - first), r_.pos() - 1, 0))
       return false;
     return level(first, last, out);
   }
@@ -141,25 +142,25 @@ class Walker {
         case Code::b: {
           const auto v = r_.readByte();
           if (r_.failed()) return short_read(k, 1);
-          out.append(op.name, v);
+          out.emplace(op.name, v);
           break;
         }
         case Code::h: {
           const auto v = r_.readShort();
           if (r_.failed()) return short_read(k, 2);
-          out.append(op.name, v);
+          out.emplace(op.name, v);
           break;
         }
         case Code::i: {
           const auto v = r_.readInt();
           if (r_.failed()) return short_read(k, 4);
-          out.append(op.name, v);
+          out.emplace(op.name, v);
           break;
         }
         case Code::l: {
           const auto v = r_.readLongLong();
           if (r_.failed()) return short_read(k, 8);
-          out.append(op.name, v);
+          out.emplace(op.name, v);
           break;
         }
         case Code::s: {
@@ -170,10 +171,10 @@ class Walker {
             return fail(k, FaultKind::bad_text, at,
                         "text of " + std::to_string(t.size()) + " bytes is not UTF-8");
           }
-          if (t.capacity() > kInlineText &&
-              !charge(k, Built::text, block(t.capacity() + 1), at, t.size()))
+          if (const std::size_t cost = text_bytes(t.size());
+              cost && !charge(k, Built::text, cost, at, t.size()))
             return false;
-          out.append(op.name, std::move(t));
+          out.append(op.name, arena_.text(t));
           break;
         }
         case Code::list: {
@@ -192,14 +193,15 @@ class Walker {
           }
           // The list and every element's record and field storage, charged before any of it
           // is made.
-          const std::size_t cost = kArrayBlock + block(count * sizeof(quil::Value)) +
-                                   count * (kRecordBlock + fields_block(op.last - op.first));
+          const std::size_t fields = op.last - op.first;
+          const std::size_t cost = quil::Array::bytes(count) + count * record_bytes(fields);
           if (!charge(k, Built::list, cost, at, count)) return false;
-          quil::ArrayRef items = quil::Array::make();
+          // A block for the list and about what its elements hold, if the current one is full.
+          arena_.expect(cost + (r_.available() - count * op.min_element) * kBuiltPerByte);
+          quil::ArrayRef items = arena_.array(quil::Flavour::plain, nullptr, std::nullopt, count);
           if (count > 0) {
-            items->items().reserve(count);
             for (std::int32_t e = 0; e < n; ++e) {
-              quil::RecordRef rec = quil::Record::make();
+              quil::RecordRef rec = arena_.record(quil::Flavour::plain, {}, fields);
               if (!level(op.first, op.last, *rec)) {
                 path_.push_back({k, e});
                 return false;
@@ -211,10 +213,9 @@ class Walker {
           break;
         }
         case Code::record: {
-          if (!charge(k, Built::record, kRecordBlock + fields_block(op.last - op.first),
-                      r_.pos() - 1, 0))
+          if (!charge(k, Built::record, record_bytes(op.last - op.first), r_.pos() - 1, 0))
             return false;
-          quil::RecordRef rec = quil::Record::make();
+          quil::RecordRef rec = arena_.record(quil::Flavour::plain, {}, op.last - op.first);
           if (!level(op.first, op.last, *rec)) {
             path_.push_back({k, -1});
             return false;
@@ -278,10 +279,9 @@ class Walker {
     return false;
   }
 
-  static inline const std::size_t kInlineText = std::string().capacity();
-
   const Op* ops_;
   ByteArrayErl& r_;
+  quil::Arena& arena_;
   std::size_t budget_;
   std::size_t built_ = 0;
   std::vector<std::pair<std::uint32_t, std::int32_t>> path_;  // (list or record op, element)
@@ -304,9 +304,10 @@ std::string frame_name(const Fault& f, const Reply* r) {
   return s;
 }
 
-bool decode_into(const Catalogue& catalogue, const Reply& reply, ByteArrayErl& r, quil::Record& out,
-                 Fault& fault, std::size_t body_start, std::size_t budget) {
-  Walker w(catalogue.ops(), r, budget);
+bool decode_into(const Catalogue& catalogue, const Reply& reply, ByteArrayErl& r,
+                 quil::Arena& arena, quil::Record& out, Fault& fault, std::size_t body_start,
+                 std::size_t budget) {
+  Walker w(catalogue.ops(), r, arena, budget);
   if (w.top(reply.first, reply.last, out)) return true;
   std::string reason;
   w.report(fault, reason);
@@ -430,16 +431,23 @@ std::size_t GameAction::run(std::span<const std::uint8_t> input) {
     if (rest < frame) break;
     const std::int32_t mod = r.readInt();
     const std::int32_t act = r.readInt();
-    quil::RecordRef record = quil::Record::make();
+    quil::RecordRef record;
     if (const Reply* reply = catalogue_.find(mod, act)) {
       r.set_limit(frame - kHeader);
       Fault f{FaultKind::short_body, mod, act, pack_len, 0, {}, {}};
-      if (decode_into(catalogue_, *reply, r, *record, f, pos + kHeader, max_build_)) {
+      // The frame's records share the blocks of one arena, the first sized for the reply's
+      // own record: they live on while any of them is held.
+      const std::size_t fields = reply->last - reply->first;
+      quil::Arena arena(record_bytes(fields));
+      record = arena.record(quil::Flavour::plain, {}, fields);
+      if (decode_into(catalogue_, *reply, r, arena, *record, f, pos + kHeader, max_build_)) {
         store_.table(reply->module).set(reply->action_key, record);
       } else {
         record = quil::Record::make();
         fault(std::move(f));
       }
+    } else {
+      record = quil::Record::make();
     }
     s.consumed += frame;
     listener_.EventCallBack(mod, act, record);

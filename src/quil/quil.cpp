@@ -134,7 +134,9 @@ void free_memory(void* p, std::uint16_t block) noexcept {
     return;
   }
   auto* count = reinterpret_cast<BlockCount*>(static_cast<char*>(p) - std::size_t{block} * 8);
-  if (count->fetch_sub(1, std::memory_order_acq_rel) == 1) {
+  // 1: this was the block's last thing, and its arena has moved on; nobody else counts.
+  if (count->load(std::memory_order_acquire) == 1 ||
+      count->fetch_sub(1, std::memory_order_acq_rel) == 1) {
     count->~BlockCount();
     ::operator delete(static_cast<void*>(count));
   }

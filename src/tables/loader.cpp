@@ -104,6 +104,10 @@ constexpr struct {
     {kItemid | kType, detail::kItemType, "{itemid, type}"},
 };
 
+// About how many bytes of rows a module builds for each byte of its JSON: the first arena block
+// is sized by it (later ones double).
+constexpr std::size_t kBuiltPerByte = 2;
+
 class Loader {
  public:
   Loader(std::string module, std::filesystem::path content_dir, std::filesystem::path file)
@@ -121,6 +125,7 @@ class Loader {
     od::object root_obj;
     if (auto err = parser_.iterate(json_).get(doc_)) malformed(err, true);
     at_ = json_.data();
+    arena_.expect(json_.size() * kBuiltPerByte);
     if (auto err = doc_.get_object().get(root_obj)) {
       if (err == simdjson::INCORRECT_TYPE) fail("the file must hold one record of tables");
       malformed(err);
@@ -153,7 +158,7 @@ class Loader {
     for (std::size_t t = 0; t < def.tables.size(); ++t)
       if (!arrays[t]) fail("table '" + std::string(def.tables[t].name) + "' is missing");
 
-    RecordRef root = Record::make(quil::Flavour::plain, {}, def.tables.size() * 2);
+    RecordRef root = arena_.record(quil::Flavour::plain, {}, def.tables.size() * 2);
     for (std::size_t t = 0; t < def.tables.size(); ++t) {
       const TableDef& ts = def.tables[t];
       root->append(Name(ts.name), Value(arrays[t]));
@@ -441,7 +446,7 @@ class Loader {
   }
 
   ArrayRef read_int_list(od::value v) {
-    ArrayRef out = Array::make();
+    ArrayRef out = arena_.array(quil::Flavour::plain, nullptr, std::nullopt, 0);
     for (auto el : read_list(v, "a list of whole numbers"))
       out->items().emplace_back(read_int(get(std::move(el))));
     return out;
@@ -450,7 +455,7 @@ class Loader {
   RecordRef read_entry(od::value v, std::uint8_t forms) {
     if (type_of(v) != od::json_type::object) wrong_kind("a reward entry record", v);
     const char* entry_at = location();
-    RecordRef entry = Record::make(quil::Flavour::plain, {}, 3);
+    RecordRef entry = arena_.record(quil::Flavour::plain, {}, 3);
     unsigned seen = 0;
     for (auto item : get(v.get_object())) {
       od::field f = get(std::move(item));
@@ -463,7 +468,7 @@ class Loader {
       if (seen & (1u << i)) fail("field '" + std::string(key) + "' given twice in a reward entry");
       seen |= 1u << i;
       if (kEntryFields[i] == "type")
-        entry->append(entry_names_[i], Value(read_text(f.value(), "an amount formula")));
+        entry->append(entry_names_[i], arena_.text(read_text(f.value(), "an amount formula")));
       else
         entry->append(entry_names_[i], Value(read_int(f.value())));
     }
@@ -495,7 +500,7 @@ class Loader {
   }
 
   ArrayRef read_rewards(od::value v, std::uint8_t forms) {
-    ArrayRef out = Array::make();
+    ArrayRef out = arena_.array(quil::Flavour::plain, nullptr, std::nullopt, 0);
     for (auto el : read_list(v, "a list of reward entries"))
       out->items().emplace_back(read_entry(get(std::move(el)), forms));
     return out;
@@ -521,9 +526,9 @@ class Loader {
     } catch (const error& e) {
       fail(e.what());
     }
-    RecordRef out = Record::make(quil::Flavour::plain, {}, 2);
-    out->append(jump_names_[0], Value(std::move(*type)));
-    out->append(jump_names_[1], Value(std::move(*val)));
+    RecordRef out = arena_.record(quil::Flavour::plain, {}, 2);
+    out->append(jump_names_[0], arena_.text(*type));
+    out->append(jump_names_[1], arena_.text(*val));
     return out;
   }
 
@@ -534,7 +539,7 @@ class Loader {
       case Kind::fraction:
         return Value(read_double(v));
       case Kind::text:
-        return Value(read_text(v));
+        return arena_.text(read_text(v));
       case Kind::templ: {
         at_ = location();
         std::string s = read_text(v, "a text with one %d");
@@ -543,7 +548,7 @@ class Loader {
         } catch (const error& e) {
           fail(e.what());
         }
-        return Value(std::move(s));
+        return arena_.text(s);
       }
       case Kind::int_list:
         return Value(read_int_list(v));
@@ -568,7 +573,7 @@ class Loader {
       if (t.fields[i].name == t.key) key_field = i;
       if (t.fields[i].name == "rid") rid_field = i;
     }
-    ArrayRef rows = Array::make();
+    ArrayRef rows = arena_.array(quil::Flavour::plain, nullptr, std::nullopt, 0);
     std::int64_t prev_key = 0, prev_rid = 0;
     for (auto el : read_list(v, "a list of rows")) {
       row_ = static_cast<std::int64_t>(rows->size());
@@ -577,7 +582,7 @@ class Loader {
       const char* row_at = at_;
       od::value rv = get(std::move(el));
       if (type_of(rv) != od::json_type::object) wrong_kind("a row record", rv);
-      RecordRef row = Record::make(quil::Flavour::plain, {}, t.fields.size());
+      RecordRef row = arena_.record(quil::Flavour::plain, {}, t.fields.size());
       std::uint64_t seen = 0;
       std::int64_t id = 0, key = 0, rid = 0;
       std::size_t next = 0;  // rows mostly list their fields in the table's order
@@ -651,7 +656,7 @@ class Loader {
   }
 
   RecordRef build_index(const Array& rows, const TableDef& t) {
-    RecordRef index = Record::make(quil::Flavour::plain, {}, rows.size());
+    RecordRef index = arena_.record(quil::Flavour::plain, {}, rows.size());
     const Name key(t.key);
     for (std::size_t p = 0; p < rows.size(); ++p) {
       const std::int64_t id = *rows[p].if_record()->find(key)->if_int();
@@ -667,6 +672,8 @@ class Loader {
   std::filesystem::path file_;
   std::string path_;
   simdjson::padded_string json_;
+  // The module's rows, lists and texts share its blocks: one row held keeps its block.
+  quil::Arena arena_;
   od::parser parser_;
   od::document doc_;
   std::vector<Name> names_;

@@ -167,7 +167,7 @@ TEST(Hostile, AListenerExceptionDropsTheStreamUntilReset) {
 
 TEST(Hostile, TheWorstFrameAtTheBoundIsRefusedByItsLength) {
   // A frame of the default bound that is one list of one-byte elements: decoded, it would build
-  // about 3 GiB of records. It is refused at its count, and the next frame is decoded.
+  // about 1.3 GiB of records. It is refused at its count, and the next frame is decoded.
   const std::size_t specials = gen::kDefaultMaxFrame - frame(37, 0, enemy_info(0)).size();
   const Bytes worst = frame(37, 0, enemy_info(specials));
   ASSERT_EQ(worst.size(), gen::kDefaultMaxFrame);
@@ -203,7 +203,7 @@ TEST(Hostile, TheWorstFrameAtTheBoundIsRefusedByItsLength) {
 }
 
 TEST(Hostile, TheBuildBudgetIsSettable) {
-  const Bytes f = frame(37, 0, enemy_info(100000));  // about 18 MiB of records
+  const Bytes f = frame(37, 0, enemy_info(100000));  // about 8 MiB of records
   EXPECT_EQ(feed(f, 0).faults.size(), 0u);
   const Outcome small = feed(f, 0, gen::kDefaultMaxFrame, 1u << 20);
   ASSERT_EQ(small.faults.size(), 1u);
