@@ -50,7 +50,6 @@
 //
 // Numbering: list elements count from 0 in the C++ API (quil::Array), in wire order.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -93,8 +92,6 @@ class ByteArrayErl {
   std::int32_t readInt() noexcept;
   std::int64_t readLongLong() noexcept;
   std::string readStringUInt();
-  // readStringUInt without the copy: the text's bytes where they stand in the loaded bytes.
-  std::string_view readStringView() noexcept;
 
   // The position of the next read (1-based).
   std::size_t pos() const noexcept { return pos_ + 1; }
@@ -107,7 +104,6 @@ class ByteArrayErl {
 
  private:
   bool take(std::size_t n) noexcept;
-  const std::uint8_t* at() const noexcept { return bytes_.data() + pos_; }
 
   std::span<const std::uint8_t> bytes_;
   std::size_t pos_ = 0;    // 0-based
@@ -272,7 +268,9 @@ class GameAction {
   static void reset_buffer() noexcept;
 
  private:
+  void parse(std::span<const std::uint8_t> data);
   std::size_t run(std::span<const std::uint8_t> input);
+  void store(const Reply& reply, const quil::RecordRef& record);
   void fault(Fault f) const;
 
   UserData& store_;
@@ -281,91 +279,7 @@ class GameAction {
   ErrorHook hook_;
   std::size_t max_frame_ = kDefaultMaxFrame;
   std::size_t max_build_ = kDefaultMaxBuild;
+  std::vector<std::uint32_t> slots_;  // per reply: where its key last stood in its table
 };
-
-// ---- The byte reader's members, inline: the decoding loop reads through them.
-
-inline void ByteArrayErl::writeBuf(std::span<const std::uint8_t> bytes) noexcept {
-  bytes_ = bytes;
-  pos_ = 0;
-  limit_ = bytes.size();
-  failed_ = false;
-}
-
-inline void ByteArrayErl::setPos(std::size_t pos) noexcept {
-  if (pos == 0 || pos - 1 > bytes_.size()) {
-    failed_ = true;
-    return;
-  }
-  pos_ = pos - 1;
-  limit_ = bytes_.size();
-  failed_ = false;
-}
-
-inline void ByteArrayErl::clear() noexcept {
-  bytes_ = {};
-  pos_ = limit_ = 0;
-  failed_ = false;
-}
-
-inline void ByteArrayErl::set_limit(std::size_t n) noexcept {
-  limit_ = pos_ + std::min(n, bytes_.size() - pos_);
-}
-
-inline bool ByteArrayErl::take(std::size_t n) noexcept {
-  if (failed_ || limit_ - pos_ < n) [[unlikely]] {
-    failed_ = true;
-    return false;
-  }
-  return true;
-}
-
-namespace detail {
-inline std::uint32_t load_be32(const std::uint8_t* p) noexcept {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
-}
-}  // namespace detail
-
-inline std::uint8_t ByteArrayErl::readByte() noexcept {
-  if (!take(1)) return 0;
-  return bytes_[pos_++];
-}
-
-inline std::uint16_t ByteArrayErl::readShort() noexcept {
-  if (!take(2)) return 0;
-  const std::uint8_t* p = at();
-  pos_ += 2;
-  return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-inline std::int32_t ByteArrayErl::readInt() noexcept {
-  if (!take(4)) return 0;
-  const std::uint8_t* p = at();
-  pos_ += 4;
-  return static_cast<std::int32_t>(detail::load_be32(p));
-}
-
-inline std::int64_t ByteArrayErl::readLongLong() noexcept {
-  if (!take(8)) return 0;
-  const std::uint8_t* p = at();
-  pos_ += 8;
-  return static_cast<std::int64_t>(std::uint64_t{detail::load_be32(p)} << 32 |
-                                   detail::load_be32(p + 4));
-}
-
-inline std::string_view ByteArrayErl::readStringView() noexcept {
-  if (!take(4)) return {};
-  const std::size_t n = detail::load_be32(at());
-  if (limit_ - pos_ - 4 < n) [[unlikely]] {
-    failed_ = true;
-    return {};
-  }
-  const auto* p = reinterpret_cast<const char*>(at() + 4);
-  pos_ += 4 + n;
-  return {p, n};
-}
-
-inline std::string ByteArrayErl::readStringUInt() { return std::string(readStringView()); }
 
 }  // namespace courtkit::gen
