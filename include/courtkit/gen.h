@@ -162,10 +162,20 @@ class Catalogue {
   const std::vector<Op>& ops() const noexcept { return ops_; }
 
  private:
+  // The replies of a module by ActionId - lo, in acts_ from `first` (size 0: none, or too
+  // sparse, and then they are searched).
+  struct ActIndex {
+    std::int32_t lo = 0;
+    std::uint32_t size = 0;
+    std::uint32_t first = 0;
+  };
+
   std::vector<Module> modules_;  // in file order
   std::vector<Reply> replies_;   // grouped by module, by ActionId within a module
   std::vector<Op> ops_;
   std::vector<std::int32_t> by_mod_;  // ModId -> module index, -1 if none (ModId < size)
+  std::vector<ActIndex> act_index_;   // per module
+  std::vector<std::int32_t> acts_;    // reply index, -1 if none
 };
 
 // ---- The store, the listener, the hooks
@@ -279,7 +289,16 @@ class GameAction {
   ErrorHook hook_;
   std::size_t max_frame_ = kDefaultMaxFrame;
   std::size_t max_build_ = kDefaultMaxBuild;
-  std::vector<std::uint32_t> slots_;  // per reply: where its key last stood in its table
+  // Per reply: where its key last stood in its module's table, and what the first block of a
+  // frame's records is sized from: the fewest bytes its body takes, the bytes its records take
+  // when its lists are empty, and the most bytes of records a byte more makes.
+  struct PerReply {
+    std::uint32_t slot = UINT32_MAX;
+    std::uint32_t min_body = 0;
+    std::size_t fixed_bytes = 0;
+    std::size_t per_byte = 1;
+  };
+  std::vector<PerReply> per_reply_;
 };
 
 }  // namespace courtkit::gen

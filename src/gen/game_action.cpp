@@ -199,9 +199,10 @@ constexpr std::size_t text_bytes(std::size_t n) noexcept {
 // elements do not account for: the nested lists, texts and records within them.
 constexpr std::size_t kBuiltPerByte = 8;
 
-// The widths of the scalar codes (b, h, i, l) and whether they are signed.
+// The widths of the scalar codes (b, h, i, l), and the sign bit of the signed ones (0 for the
+// unsigned): a value v of that width reads as (v ^ sign) - sign.
 constexpr unsigned kWidth[] = {1, 2, 4, 8};
-constexpr bool kSigned[] = {false, false, true, true};
+constexpr std::uint64_t kSign[] = {0, 0, std::uint64_t{1} << 31, std::uint64_t{1} << 63};
 static_assert(static_cast<int>(Code::b) == 0 && static_cast<int>(Code::h) == 1 &&
               static_cast<int>(Code::i) == 2 && static_cast<int>(Code::l) == 3);
 
@@ -239,26 +240,20 @@ class Walker {
         // A scalar: one load of eight bytes where they are there, shifted down to its width.
         const auto code = static_cast<unsigned>(op.code);
         const unsigned width = kWidth[code];
-        std::int64_t v;
+        std::uint64_t u;
         if (end - p >= 8) [[likely]] {
-          const std::uint64_t w = load_be64(p);
-          const unsigned shift = 64 - 8 * width;
-          const auto u = static_cast<std::int64_t>(w >> shift);
-          const std::int64_t i = static_cast<std::int64_t>(w) >> shift;
-          v = kSigned[code] ? i : u;
+          u = load_be64(p) >> (64 - 8 * width);
         } else {
           if (static_cast<std::size_t>(end - p) < width) {
             p_ = p;
             return short_read(k, width);
           }
-          std::uint64_t w = 0;
-          for (unsigned b = 0; b < width; ++b) w = (w << 8) | p[b];
-          const unsigned shift = 64 - 8 * width;
-          v = kSigned[code] ? static_cast<std::int64_t>(w << shift) >> shift
-                            : static_cast<std::int64_t>(w);
+          u = 0;
+          for (unsigned b = 0; b < width; ++b) u = (u << 8) | p[b];
         }
         p += width;
-        out.emplace(op.name, v);
+        const std::uint64_t sign = kSign[code];
+        out.emplace(op.name, static_cast<std::int64_t>((u ^ sign) - sign));
         continue;
       }
       p_ = p;
@@ -331,7 +326,7 @@ class Walker {
         quil::ArrayRef items = arena_.array(quil::Flavour::plain, nullptr, std::nullopt, count);
         quil::Values& slots = items->items();
         for (std::size_t e = 0; e < count; ++e) {
-          quil::RecordRef rec = arena_.record(quil::Flavour::plain, {}, fields);
+          quil::RecordRef rec = arena_.record(quil::Flavour::plain, untyped_, fields);
           if (!level(op.first, op.last, *rec)) {
             path_.push_back({k, static_cast<std::int32_t>(e)});
             return false;
@@ -343,7 +338,7 @@ class Walker {
       }
       case Code::record: {
         if (!charge(k, Built::record, record_bytes(op.last - op.first), here(), 0)) return false;
-        quil::RecordRef rec = arena_.record(quil::Flavour::plain, {}, op.last - op.first);
+        quil::RecordRef rec = arena_.record(quil::Flavour::plain, untyped_, op.last - op.first);
         if (!level(op.first, op.last, *rec)) {
           path_.push_back({k, -1});
           return false;
@@ -402,6 +397,7 @@ class Walker {
   const std::uint8_t* p_;
   const std::uint8_t* end_;
   quil::Arena& arena_;
+  const quil::Name untyped_;  // the type of every record made: none
   std::size_t budget_;
   std::size_t built_ = 0;
   std::vector<std::pair<std::uint32_t, std::int32_t>> path_;  // (list or record op, element)
@@ -434,7 +430,45 @@ GameAction::GameAction(UserData& store, ActionCallBack& listener, const Catalogu
     : store_(store),
       listener_(listener),
       catalogue_(catalogue),
-      slots_(catalogue.replies().size(), UINT32_MAX) {
+      per_reply_(catalogue.replies().size()) {
+  // What each reply's plan takes at the least (the bytes of its body, and of its records when
+  // its lists are empty), and the most bytes of records that a byte of an element of its
+  // outermost lists makes at the least (a byte of text makes one).
+  const std::vector<Op>& ops = catalogue.ops();
+  std::size_t ignored = 0;
+  const auto least = [&](const auto& self, std::uint32_t first, std::uint32_t last,
+                         std::uint32_t& body, std::size_t& per_byte) -> std::size_t {
+    std::size_t bytes = record_bytes(last - first);
+    for (std::uint32_t k = first; k < last; ++k) {
+      const Op& op = ops[k];
+      switch (op.code) {
+        case Code::record:
+          bytes += self(self, op.first, op.last, body, per_byte);
+          break;
+        case Code::list: {
+          body += 4;
+          std::uint32_t element_body = 0;
+          const std::size_t element =
+              quil::Array::bytes(1) - quil::Array::bytes(0) +
+              self(self, op.first, op.last, element_body, ignored);
+          per_byte = std::max(per_byte, (element + op.min_element - 1) / op.min_element);
+          break;
+        }
+        case Code::s:
+          body += 4;
+          break;
+        default:
+          body += kWidth[static_cast<int>(op.code)];
+      }
+    }
+    return bytes;
+  };
+  for (std::size_t r = 0; r < per_reply_.size(); ++r) {
+    const Reply& reply = catalogue.replies()[r];
+    PerReply& plan = per_reply_[r];
+    plan.fixed_bytes = least(least, reply.first, reply.last, plan.min_body, plan.per_byte);
+  }
+
   const auto& mods = catalogue.modules();
   bool fits = store.root()->size() == mods.size();
   for (std::size_t k = 0; fits && k < mods.size(); ++k)
@@ -546,10 +580,14 @@ std::size_t GameAction::run(std::span<const std::uint8_t> input) {
     const auto act = static_cast<std::int32_t>(load_be32(head + 8));
     quil::RecordRef record;
     if (const Reply* reply = catalogue_.find(mod, act)) {
-      // The frame's records share the blocks of one arena, the first sized for the reply's
-      // own record: they live on while any of them is held.
+      // The frame's records share the blocks of one arena, the first sized for what the reply
+      // builds at the least and about what the rest of its body holds: they live on while any
+      // of them is held.
+      const PerReply& plan = per_reply_[static_cast<std::size_t>(reply - catalogue_.replies().data())];
+      const std::size_t body = frame - kHeader;
       const std::size_t fields = reply->last - reply->first;
-      quil::Arena arena(record_bytes(fields));
+      quil::Arena arena(plan.fixed_bytes +
+                        (body > plan.min_body ? body - plan.min_body : 0) * plan.per_byte);
       record = arena.record(quil::Flavour::plain, {}, fields);
       Walker w(catalogue_.ops(), head, head + kHeader, head + frame, arena, max_build_);
       if (w.top(reply->first, reply->last, *record)) [[likely]] {
@@ -578,7 +616,7 @@ std::size_t GameAction::run(std::span<const std::uint8_t> input) {
 void GameAction::store(const Reply& reply, const quil::RecordRef& record) {
   quil::Record& table = store_.table(reply.module);
   const auto index = static_cast<std::size_t>(&reply - catalogue_.replies().data());
-  std::uint32_t& slot = slots_[index];
+  std::uint32_t& slot = per_reply_[index].slot;
   if (slot < table.size() && table[slot].name == reply.action_key) {
     table[slot].value = record;
     return;
