@@ -16,14 +16,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "courtkit/gen.h"
+#include "ratio.h"
 #include "synth.h"
 
 namespace {
@@ -195,3 +198,9 @@ BENCHMARK(BM_PipeOfFrames)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(BM_PipeOfZeros)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::run(argc, argv,
+                    {{"BM_FileOfMixed/real_time", "BM_DecodeMixedInProcess/real_time"},
+                     {"BM_PipeOfFrames/1024/real_time", "BM_FileOfFrames/1024/real_time"}});
+}
