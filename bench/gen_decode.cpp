@@ -7,9 +7,9 @@
 // decoded frames count.
 // DecodeHeavy vs HandWrittenHeavy: a stream of three of the heaviest replies (role.role_list,
 // pk.war_start, equip.backpack), decoded by the generic plan walker into quil records and, as the
-// baseline in the same run, by a hand-written decoder into plain C++ structs. Compare the
-// bytes_per_second of the pair: the ratio is how near the dynamic record model comes to the
-// floor.
+// baseline in the same run, by a hand-written decoder into plain C++ structs. The ratio of the
+// pair's rates is how near the dynamic record model comes to the floor.
+// After the run the program prints each ratio against its baseline (bench/ratio.h).
 //
 // RecordBytes/<reply>: the heap a decoded frame's records take, per byte of frame
 // (`record_bytes_per_frame_byte`), for the worst layout (guard_war.enemy_info, a list of one-byte

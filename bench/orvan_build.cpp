@@ -1,8 +1,9 @@
 // Building the two state trees against deep-copying an already built tree of the same shape.
 //
 // A deep copy makes the same records, fields and arrays and does nothing else, so the ratio
-// BM_Build<tree> / BM_DeepCopy<tree> tells how close the builder comes to the cost of making
-// the records at all.
+// BM_Build<tree> / BM_DeepCopy<tree>, printed after the run, tells how close the builder comes
+// to the cost of making the records at all. Both make the tree in one arena block: the builder
+// sizes it from the compiled plan, deep_copy by a first walk over the tree it copies.
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,5 @@ BENCHMARK(BM_DeepCopy<orvan::cs::create>)->Name("BM_DeepCopyCs");
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::run(argc, argv,
-                    {{"BM_BuildSc", "BM_DeepCopySc"}, {"BM_BuildCs", "BM_DeepCopyCs"}});
+  return bench::run(argc, argv, {{"BM_BuildSc", "BM_DeepCopySc"}, {"BM_BuildCs", "BM_DeepCopyCs"}});
 }

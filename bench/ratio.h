@@ -19,7 +19,7 @@
 namespace bench {
 
 struct Ratio {
-  std::string work;      // the benchmark's name, its arguments included ("DecodeMixed/0")
+  std::string work;  // the benchmark's name, its arguments included ("DecodeMixed/0")
   std::string baseline;
   // time: work / baseline, "x the time"; rate: baseline / work, "x its rate" (bytes/s).
   enum Kind { time, rate } kind = time;
@@ -36,10 +36,14 @@ struct Figure {
 
 inline double to_ns(double t, benchmark::TimeUnit u) {
   switch (u) {
-    case benchmark::kNanosecond: return t;
-    case benchmark::kMicrosecond: return t * 1e3;
-    case benchmark::kMillisecond: return t * 1e6;
-    case benchmark::kSecond: return t * 1e9;
+    case benchmark::kNanosecond:
+      return t;
+    case benchmark::kMicrosecond:
+      return t * 1e3;
+    case benchmark::kMillisecond:
+      return t * 1e6;
+    case benchmark::kSecond:
+      return t * 1e9;
   }
   return t;
 }

@@ -1,7 +1,8 @@
 // Loading every design table module of every set, against bare simdjson parses of the same
 // files in the same run. The ratio Load / DomParse is what the loader costs over reading and
 // parsing the JSON; Load / OnDemandWalk what building the rows, checking them and indexing them
-// adds over visiting every value with the parser the loader uses.
+// adds over visiting every value with the parser the loader uses. Both are printed after the
+// run.
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>

@@ -227,7 +227,8 @@ class Value {
   Value(std::string_view s);
   Value(const std::string& s) : Value(std::string_view(s)) {}
   Value(const char* s) : Value(std::string_view(s)) {}
-  Value(EnumValue e) noexcept : kind_(Kind::enumeration), index_(e.index), e_(std::move(e.enumeration)) {}
+  Value(EnumValue e) noexcept
+      : kind_(Kind::enumeration), index_(e.index), e_(std::move(e.enumeration)) {}
   Value(RecordRef r) noexcept : kind_(Kind::record), r_(std::move(r)) {}
   Value(ArrayRef a) noexcept : kind_(Kind::array), a_(std::move(a)) {}
 
@@ -247,7 +248,8 @@ class Value {
   bool is_array() const noexcept { return kind_ == Kind::array; }
 
   // Checked access: throws courtkit::error when the value is of another kind. A text is seen
-  // through a view that lasts as long as this Value (or a copy of it) is not changed.
+  // through a view, valid while this Value holds the text where it stands (a short text is in
+  // the Value, and the fields of a record that grows move).
   std::int64_t as_int() const;
   double as_double() const;  // an integer or a double
   std::string_view as_string() const;
@@ -274,7 +276,8 @@ class Value {
   friend class Arena;
   static constexpr std::uint8_t kLongText = 0xFF;
 
-  explicit Value(Ref<detail::Text> t) noexcept : kind_(Kind::string), len_(kLongText), t_(std::move(t)) {}
+  explicit Value(Ref<detail::Text> t) noexcept
+      : kind_(Kind::string), len_(kLongText), t_(std::move(t)) {}
 
   // An inline text fills the bytes after kind_ and len_.
   char* inline_chars() noexcept { return reinterpret_cast<char*>(this) + 2; }
@@ -291,7 +294,7 @@ class Value {
 
   Kind kind_ = Kind::nil;
   std::uint8_t len_ = 0;  // a text: its length if held inline, else kLongText
-  std::uint16_t spare_ = 0;
+  [[maybe_unused]] std::uint16_t spare_ = 0;
   std::int32_t index_ = 0;  // an enumeration value: its 1-based index
   union {
     std::int64_t i_;
@@ -585,8 +588,7 @@ class Arena {
     r->block_ = block;
     return RecordRef::adopt(r);
   }
-  ArrayRef array(Flavour flavour, RecordRef prototype, std::optional<Name> key,
-                 std::size_t items) {
+  ArrayRef array(Flavour flavour, RecordRef prototype, std::optional<Name> key, std::size_t items) {
     std::uint16_t block;
     void* p = allocate(Array::bytes(items), block);
     auto* a = ::new (p) Array(flavour, std::move(prototype), key, items);
@@ -679,9 +681,15 @@ inline Value::Value(std::string_view s) : kind_(Kind::string), i_(0) {
 inline void Value::copy_from(const Value& o) noexcept {
   std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), 8);
   switch (o.kind_) {
-    case Kind::record: ::new (&r_) RecordRef(o.r_); return;
-    case Kind::array: ::new (&a_) ArrayRef(o.a_); return;
-    case Kind::enumeration: ::new (&e_) EnumRef(o.e_); return;
+    case Kind::record:
+      ::new (&r_) RecordRef(o.r_);
+      return;
+    case Kind::array:
+      ::new (&a_) ArrayRef(o.a_);
+      return;
+    case Kind::enumeration:
+      ::new (&e_) EnumRef(o.e_);
+      return;
     case Kind::string:
       if (o.len_ == kLongText) {
         ::new (&t_) Ref<detail::Text>(o.t_);
@@ -697,9 +705,15 @@ inline void Value::copy_from(const Value& o) noexcept {
 inline void Value::take_from(Value& o) noexcept {
   std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), 8);
   switch (o.kind_) {
-    case Kind::record: ::new (&r_) RecordRef(std::move(o.r_)); break;
-    case Kind::array: ::new (&a_) ArrayRef(std::move(o.a_)); break;
-    case Kind::enumeration: ::new (&e_) EnumRef(std::move(o.e_)); break;
+    case Kind::record:
+      ::new (&r_) RecordRef(std::move(o.r_));
+      break;
+    case Kind::array:
+      ::new (&a_) ArrayRef(std::move(o.a_));
+      break;
+    case Kind::enumeration:
+      ::new (&e_) EnumRef(std::move(o.e_));
+      break;
     case Kind::string:
       if (o.len_ == kLongText) {
         ::new (&t_) Ref<detail::Text>(std::move(o.t_));
@@ -715,13 +729,20 @@ inline void Value::take_from(Value& o) noexcept {
 
 inline void Value::drop() noexcept {
   switch (kind_) {
-    case Kind::record: r_.~RecordRef(); break;
-    case Kind::array: a_.~ArrayRef(); break;
-    case Kind::enumeration: e_.~EnumRef(); break;
+    case Kind::record:
+      r_.~RecordRef();
+      break;
+    case Kind::array:
+      a_.~ArrayRef();
+      break;
+    case Kind::enumeration:
+      e_.~EnumRef();
+      break;
     case Kind::string:
       if (len_ == kLongText) t_.~Ref<detail::Text>();
       break;
-    default: break;
+    default:
+      break;
   }
   kind_ = Kind::nil;
   len_ = 0;
@@ -761,13 +782,20 @@ inline Value::~Value() {
 inline bool operator==(const Value& a, const Value& b) noexcept {
   if (a.kind_ != b.kind_) return false;
   switch (a.kind_) {
-    case Value::Kind::nil: return true;
-    case Value::Kind::integer: return a.i_ == b.i_;
-    case Value::Kind::number: return a.d_ == b.d_;
-    case Value::Kind::string: return a.text() == b.text();
-    case Value::Kind::enumeration: return a.e_ == b.e_ && a.index_ == b.index_;
-    case Value::Kind::record: return a.r_ == b.r_;
-    case Value::Kind::array: return a.a_ == b.a_;
+    case Value::Kind::nil:
+      return true;
+    case Value::Kind::integer:
+      return a.i_ == b.i_;
+    case Value::Kind::number:
+      return a.d_ == b.d_;
+    case Value::Kind::string:
+      return a.text() == b.text();
+    case Value::Kind::enumeration:
+      return a.e_ == b.e_ && a.index_ == b.index_;
+    case Value::Kind::record:
+      return a.r_ == b.r_;
+    case Value::Kind::array:
+      return a.a_ == b.a_;
   }
   return false;
 }

@@ -536,9 +536,9 @@ RecordRef copy_record(const Record& r, Arena& arena);
 Value copy_value(const Value& v, Arena& arena) {
   if (const Record* r = v.if_record()) return Value(copy_record(*r, arena));
   if (const Array* a = v.if_array()) {
-    ArrayRef out = arena.array(a->flavour(),
-                               a->prototype() ? copy_record(*a->prototype(), arena) : nullptr,
-                               a->key(), a->size());
+    ArrayRef out =
+        arena.array(a->flavour(), a->prototype() ? copy_record(*a->prototype(), arena) : nullptr,
+                    a->key(), a->size());
     for (const Value& item : a->items()) out->items().emplace_back(copy_value(item, arena));
     return Value(std::move(out));
   }

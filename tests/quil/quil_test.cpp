@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +125,83 @@ TEST(DeepCopy, SharesNothingButEnumerations) {
   EXPECT_EQ(copy->get("state").as_enum().enumeration, e);
 }
 
+TEST(Value, TextsHeldInlineAndInBlocksCompareByContent) {
+  const std::string at_limit(Value::kInlineText, 'a'), past(Value::kInlineText + 1, 'a');
+  Arena arena;
+  for (const std::string& s : {std::string(), at_limit, past, std::string(5000, 'z') + "称号"}) {
+    SCOPED_TRACE(s.size());
+    const Value heap(s), made = arena.text(s);
+    EXPECT_EQ(heap.as_string(), s);
+    EXPECT_EQ(made.as_string(), s);
+    EXPECT_EQ(heap, made);
+    Value copy = made, moved = std::move(copy);
+    copy = moved;
+    EXPECT_EQ(copy, made);
+    EXPECT_EQ(moved.as_string(), s);
+  }
+  EXPECT_FALSE(Value(at_limit) == Value(past));
+  EXPECT_FALSE(Value(1) == Value(1.0));
+}
+
+TEST(Arena, AKeptRecordOutlivesItsTreeAndTheRestOfTheTreeGoes) {
+  const RecordRef outside = Record::make();  // held by a record of the tree, to see it go
+  RecordRef kept;
+  Value kept_text;
+  {
+    Arena arena;
+    RecordRef root = arena.record(Flavour::data, Name("Root"), 2);
+    RecordRef leaf = arena.record(Flavour::data, Name("Leaf"), 2);
+    leaf->append(Name("v"), 7);
+    leaf->append(Name("text"), arena.text(std::string(100, 'x')));
+    RecordRef other = arena.record(Flavour::plain, {}, 1);
+    other->append(Name("outside"), outside);
+    root->append(Name("leaf"), leaf);
+    root->append(Name("other"), other);
+    EXPECT_EQ(outside.use_count(), 2);
+    kept = leaf;
+    kept_text = leaf->get("text");
+  }  // the arena, the root and `other` are gone; `leaf` and its text live on in their block
+  EXPECT_EQ(outside.use_count(), 1);
+  EXPECT_EQ(kept.use_count(), 1);
+  EXPECT_EQ(json::to_string(Value(kept)), R"({"v":7,"text":")" + std::string(100, 'x') + R"("})");
+  EXPECT_EQ(kept_text.as_string(), std::string(100, 'x'));
+  RecordRef copy = deep_copy(*kept);
+  kept.reset();
+  EXPECT_EQ(copy->get("v").as_int(), 7);
+}
+
+namespace {
+// "f7" and the like (appended, not prefixed, which g++ 12 warns of wrongly).
+std::string numbered(const char* prefix, std::size_t i) {
+  std::string s = prefix;
+  s += std::to_string(i);
+  return s;
+}
+}  // namespace
+
+TEST(Arena, RecordsAndArraysGrowPastWhatTheyWereMadeFor) {
+  Arena arena;
+  RecordRef r = arena.record(Flavour::plain, {}, 2);
+  ArrayRef a = arena.array(Flavour::plain, nullptr, std::nullopt, 1);
+  for (std::size_t i = 0; i < 100; ++i) {  // past the block's room, and past indexing at 32 fields
+    r->append(Name(numbered("f", i)), i);
+    a->push_back(Value(r));
+  }
+  r->set(Name("f40"), -40);
+  ASSERT_EQ(r->size(), 100u);
+  for (std::size_t i = 0; i < 100; ++i) {
+    EXPECT_EQ((*r)[i].name.view(), numbered("f", i));
+    EXPECT_EQ(r->get(numbered("f", i)).as_int(), i == 40 ? -40 : static_cast<std::int64_t>(i));
+  }
+  EXPECT_EQ(a->size(), 100u);
+  EXPECT_EQ(r.use_count(), 101);
+  // A thing larger than a block gets a block of its own.
+  const std::size_t many = Arena::kMaxBlock / sizeof(Field) + 1;
+  RecordRef big = arena.record(Flavour::plain, {}, many);
+  for (std::size_t i = 0; i < many; ++i) big->append(Name(numbered("id_", i)), i);
+  EXPECT_EQ(big->size(), many);
+}
+
 TEST(Library, MetaTypeAndTypeAreStableRecords) {
   EXPECT_EQ(&metaType(), &metaType());
   EXPECT_EQ(metaType().as_record()->get("data").as_string(), "data");
@@ -200,6 +278,37 @@ TEST(RecordConcurrency, FourThreadsReadOneLargeRecord) {
     }
     for (auto& th : threads) th.join();
     EXPECT_EQ(wrong, 0) << "round " << round;
+  }
+}
+
+TEST(RecordConcurrency, HoldersOnSeveralThreadsDropTheRecordsOfOneArena) {
+  // The records of one arena block, held on four threads and dropped there while the arena
+  // goes on making records in the same block.
+  for (int round = 0; round < 8; ++round) {
+    auto arena = std::make_unique<Arena>(std::size_t{64} << 10);
+    RecordRef root = arena->record(Flavour::plain, {}, 400);
+    std::vector<RecordRef> shares[4];
+    for (std::size_t i = 0; i < 400; ++i) {
+      RecordRef r = arena->record(Flavour::plain, {}, 1);
+      r->append(Name("v"), i);
+      root->append(Name(numbered("r", i)), r);
+      for (auto& s : shares) s.push_back(r);
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (auto& s : shares)
+      threads.emplace_back([&wrong, mine = std::move(s)]() mutable {
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+          Value copy(mine[i]);
+          if (copy.as_record()->get("v").as_int() != static_cast<std::int64_t>(i)) ++wrong;
+          mine[i].reset();
+        }
+      });
+    root.reset();
+    for (int i = 0; i < 400; ++i) arena->record(Flavour::plain, {}, 2);
+    arena.reset();
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong, 0);
   }
 }
 
