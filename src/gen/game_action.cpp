@@ -156,6 +156,7 @@ struct Stream {
   }
   // Reads the held frame's length field; a sound length reserves the frame's storage.
   void know_length(std::size_t max_frame) {
+    need = 0;
     const auto pack_len = static_cast<std::int32_t>(load_be32(held.data()));
     const auto frame = static_cast<std::uint64_t>(pack_len) + 4;
     if (pack_len >= 8 && frame <= max_frame) {
@@ -499,8 +500,9 @@ void GameAction::fault(Fault f) const {
 
 void GameAction::parsePackets(std::span<const std::uint8_t> data) {
   Stream& s = stream();
-  // The common case of a small chunk: it joins a held frame that it does not complete.
-  if (s.need > s.held.size() + data.size()) {
+  // The common case of a small chunk: it joins a held frame that it does not complete (and
+  // that this decoder's bound admits: decoders of one thread may have different bounds).
+  if (s.need > s.held.size() + data.size() && s.need <= max_frame_) {
     s.held.append_reserved(data.data(), data.size());
     return;
   }
@@ -525,8 +527,8 @@ void GameAction::parsePackets(std::span<const std::uint8_t> data) {
       if (held.size() < 4) {
         top_up(4);
         if (held.size() < 4) return;
-        s.know_length(max_frame_);
       }
+      s.know_length(max_frame_);
       if (s.need) {
         top_up(s.need);
         if (held.size() < s.need) return;  // still incomplete: the whole chunk has joined it

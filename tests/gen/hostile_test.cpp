@@ -215,6 +215,15 @@ TEST(Hostile, TheBuildBudgetIsSettable) {
   EXPECT_EQ(a.max_build(), gen::kDefaultMaxBuild);
   a.set_max_build(1u << 20);
   EXPECT_EQ(a.max_build(), 1u << 20);
+  // A budget below the reply's own record refuses the frame at its first field.
+  const Outcome tiny = feed(time_frame(7), 0, gen::kDefaultMaxFrame, 8);
+  ASSERT_EQ(tiny.faults.size(), 1u);
+  EXPECT_EQ(tiny.faults[0].message,
+            "frame 0.10 (player.get_server_time), byte 12, field `timestamp`: the reply's fields "
+            "take " +
+                std::to_string(quil::Record::bytes(1)) +
+                " bytes of records, 0 built before it: past the budget of 8 bytes a frame may "
+                "build");
 }
 
 TEST(Hostile, HeldBytesStayBelowTheBound) {
