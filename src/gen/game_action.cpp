@@ -358,8 +358,7 @@ class Walker {
     return fail(k, FaultKind::short_body, here(),
                 what + " (" + std::string(to_string(op.code == Code::list ? Code::i : op.code)) +
                     ", " + std::to_string(width) + (op.code == Code::s ? "+" : "") +
-                    " bytes) runs past the end of the frame, " + std::to_string(left()) +
-                    " left");
+                    " bytes) runs past the end of the frame, " + std::to_string(left()) + " left");
   }
   enum class Built { fields, list, text, record };
 
@@ -372,8 +371,8 @@ class Walker {
     }
     return over_budget(k, built, cost, at, n);
   }
-  [[gnu::noinline]] bool over_budget(std::uint32_t k, Built built, std::size_t cost,
-                                     std::size_t at, std::size_t n) {
+  [[gnu::noinline]] bool over_budget(std::uint32_t k, Built built, std::size_t cost, std::size_t at,
+                                     std::size_t n) {
     const bool fields = built == Built::fields;
     const std::string what = built == Built::list     ? "list of " + std::to_string(n) + " elements"
                              : built == Built::text   ? "text of " + std::to_string(n) + " bytes"
@@ -449,9 +448,8 @@ GameAction::GameAction(UserData& store, ActionCallBack& listener, const Catalogu
         case Code::list: {
           body += 4;
           std::uint32_t element_body = 0;
-          const std::size_t element =
-              quil::Array::bytes(1) - quil::Array::bytes(0) +
-              self(self, op.first, op.last, element_body, ignored);
+          const std::size_t element = quil::Array::bytes(1) - quil::Array::bytes(0) +
+                                      self(self, op.first, op.last, element_body, ignored);
           per_byte = std::max(per_byte, (element + op.min_element - 1) / op.min_element);
           break;
         }
@@ -585,7 +583,8 @@ std::size_t GameAction::run(std::span<const std::uint8_t> input) {
       // The frame's records share the blocks of one arena, the first sized for what the reply
       // builds at the least and about what the rest of its body holds: they live on while any
       // of them is held.
-      const PerReply& plan = per_reply_[static_cast<std::size_t>(reply - catalogue_.replies().data())];
+      const PerReply& plan =
+          per_reply_[static_cast<std::size_t>(reply - catalogue_.replies().data())];
       const std::size_t body = frame - kHeader;
       const std::size_t fields = reply->last - reply->first;
       quil::Arena arena(plan.fixed_bytes +

@@ -112,7 +112,8 @@ TEST(Catalogue, ErrorsInALayoutFileNameTheLineAndColumn) {
   const std::vector<Case> cases = {
       {"module 0 a\n0 0 x: y:q", "t.def:2:10: unknown reader code 'q' of field `y`"},
       {"module 0 a\n0 0 x: list[Nope]", "t.def:2:13: unknown record `Nope`"},
-      {"module 0 a\n0 0 x: a:i, b:h, a:b", "t.def:2:18: field `a` repeats a name of its level (first at t.def:2:8)"},
+      {"module 0 a\n0 0 x: a:i, b:h, a:b",
+       "t.def:2:18: field `a` repeats a name of its level (first at t.def:2:8)"},
       {"record R: a:i\nmodule 0 a\n0 0 x: a:b, R", "t.def:1:11: field `a` repeats"},
       {"module 0 a\n0 0 x: l[e{}]", "t.def:2:8: the elements of list `l` read no byte"},
       {"module 0 a\n0 0 x: l[a:i", "t.def:2:13: expected ']'"},
