@@ -237,7 +237,7 @@ using ErrorHook = std::function<void(const Fault&)>;
 
 inline constexpr std::size_t kDefaultMaxFrame = 16u << 20;
 // The default build budget: 64 MiB of records for one frame. With the default frame bound, the
-// worst frame (records up to the budget, then a text that fills the frame) takes about 96 MiB in
+// worst frame (records up to the budget, then a text that fills the frame) takes about 80 MiB in
 // all, its held bytes included; a frame that is one list of one-byte elements is refused at its
 // count, before anything is built.
 inline constexpr std::size_t kDefaultMaxBuild = 64u << 20;
