@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "courtkit/layout.h"
+#include "ratio.h"
 
 namespace scene = courtkit::scene;
 using scene::Kind;
@@ -141,15 +142,13 @@ void hand_built(benchmark::State& state, const courtkit::layout::Module* m) {
 
 // The modules are registered at run time, after every static object of the library is made.
 int main(int argc, char** argv) {
+  std::vector<bench::Ratio> ratios;
   for (auto name : courtkit::layout::module_names()) {
     const auto* m = &courtkit::layout::get_module(name);
     const std::string n(name);
     benchmark::RegisterBenchmark(("create/" + n).c_str(), create, m);
     benchmark::RegisterBenchmark(("hand_built/" + n).c_str(), hand_built, m);
+    ratios.push_back({"create/" + n, "hand_built/" + n});
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run(argc, argv, ratios);
 }

@@ -96,7 +96,7 @@ inline std::string spread(const Figure& f) {
 
 }  // namespace detail
 
-inline int run(int argc, char** argv, std::initializer_list<Ratio> ratios) {
+inline int run(int argc, char** argv, const std::vector<Ratio>& ratios) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   detail::Collector collector;

@@ -45,7 +45,8 @@ std::filesystem::path module_file(std::string_view module,
 // Loads a table module and returns its root. Every load builds a new root. Throws
 // courtkit::error, naming the file, the place (line:col, table, row, field) and the reason, when
 // the file cannot be read, is not UTF-8 JSON, or its rows break the table's form; nothing
-// half-loaded is returned.
+// half-loaded is returned. May be called from several threads at once: each thread keeps one
+// parser and one file buffer that its loads reuse, sized to the largest file it has loaded.
 quil::RecordRef load(std::string_view module,
                      const std::filesystem::path& content_dir = default_content_dir());
 

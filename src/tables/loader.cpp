@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,30 +109,72 @@ constexpr struct {
 // is sized by it (later ones double).
 constexpr std::size_t kBuiltPerByte = 2;
 
+// Whether a key, as it stands in the file (`raw`: after its opening quote), is `name`, a name
+// that needs no escape. The text is padded, and names are shorter than the padding, so reading
+// name.size() + 1 bytes stays inside it. A key written with escapes is not matched here.
+bool raw_key_is(const char* raw, std::string_view name) noexcept {
+  return std::memcmp(raw, name.data(), name.size()) == 0 && raw[name.size()] == '"';
+}
+
+// What the loads of one thread reuse: the parser (its buffers keep the capacity of the largest
+// file so far), the padded buffer a file is read into, the values of the lists being read, and
+// the names of index keys.
+struct Reused {
+  od::parser parser;
+  std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;  // of `buffer`, padding included
+  std::vector<Value> items;  // a stack: each list being read holds the top from its start
+  std::vector<Name> id_names;  // id n -> Name(index_key(n)) where made, else the empty name
+};
+
+Reused& reused() {
+  thread_local Reused r;
+  return r;
+}
+
+// The name of index key `id`, made once per thread.
+Name id_name(std::int64_t id) {
+  constexpr std::int64_t kCached = std::int64_t{1} << 16;
+  if (id < 0 || id >= kCached) return Name(index_key(id));
+  auto& names = reused().id_names;
+  const auto n = static_cast<std::size_t>(id);
+  if (n >= names.size()) names.resize(n + 1);
+  if (names[n].empty()) names[n] = Name(index_key(id));
+  return names[n];
+}
+
 class Loader {
  public:
   Loader(std::string module, std::filesystem::path content_dir, std::filesystem::path file)
       : module_(std::move(module)),
         content_dir_(std::move(content_dir)),
         file_(std::move(file)),
-        path_(file_.string()) {
+        path_(file_.string()),
+        reused_(reused()),
+        items_(reused_.items) {
     for (auto f : kEntryFields) entry_names_.emplace_back(f);
     jump_names_ = {Name("type"), Name("val")};
   }
+  // The values of lists left half read by a failure go with the load.
+  ~Loader() { items_.clear(); }
 
   RecordRef run(const ModuleDef& def) {
+    items_.clear();
     read_file();
     check_text();
     od::object root_obj;
-    if (auto err = parser_.iterate(json_).get(doc_)) malformed(err, true);
-    at_ = json_.data();
-    arena_.expect(json_.size() * kBuiltPerByte);
+    if (auto err =
+            reused_.parser.iterate(text_.data(), text_.size(), reused_.capacity).get(doc_))
+      malformed(err, true);
+    at_ = text_.data();
+    arena_.expect(text_.size() * kBuiltPerByte);
     if (auto err = doc_.get_object().get(root_obj)) {
       if (err == simdjson::INCORRECT_TYPE) fail("the file must hold one record of tables");
       malformed(err);
     }
 
     std::vector<ArrayRef> arrays(def.tables.size());
+    std::vector<RecordRef> indexes(def.tables.size());
     for (auto item : root_obj) {
       od::field field;
       std::string_view key;
@@ -148,6 +191,7 @@ class Loader {
       }
       if (arrays[t]) fail("table '" + std::string(key) + "' given twice");
       arrays[t] = read_table(field.value(), def.tables[t]);
+      if (def.tables[t].indexed) indexes[t] = build_index();
     }
     table_ = {};
     if (const char* rest = nullptr; !doc_.current_location().get(rest)) {
@@ -163,7 +207,7 @@ class Loader {
       const TableDef& ts = def.tables[t];
       root->append(Name(ts.name), Value(arrays[t]));
       if (ts.indexed)
-        root->append(Name(std::string(ts.name) + "_index"), Value(build_index(*arrays[t], ts)));
+        root->append(Name(std::string(ts.name) + "_index"), Value(std::move(indexes[t])));
     }
     return root;
   }
@@ -173,7 +217,7 @@ class Loader {
 
   const char* location() {
     const char* p = nullptr;
-    if (doc_.current_location().get(p)) return json_.data() + json_.size();
+    if (doc_.current_location().get(p)) return text_.data() + text_.size();
     return p;
   }
 
@@ -185,7 +229,7 @@ class Loader {
   };
   LineCol line_col(const char* at) const {
     LineCol lc;
-    for (const char* p = json_.data(); p < at; ++p) {
+    for (const char* p = text_.data(); p < at; ++p) {
       if (*p == '\n') {
         ++lc.line;
         lc.col = 1;
@@ -224,7 +268,7 @@ class Loader {
   }
 
   [[noreturn]] void malformed(simdjson::error_code err, bool whole_text = false) {
-    const std::string_view text(json_.data(), json_.size());
+    const std::string_view text = text_;
     switch (err) {
       case simdjson::UTF8_ERROR:
         if (const char* bad = first_bad_utf8(text))
@@ -284,17 +328,28 @@ class Loader {
     if (S_ISDIR(st.st_mode)) throw error(head + "it is a folder, not a file");
     if (S_ISFIFO(st.st_mode)) throw error(head + "it is a FIFO, not a file");
     if (!S_ISREG(st.st_mode)) throw error(head + "it is not a regular file");
-    std::size_t size = static_cast<std::size_t>(st.st_size), got = 0;
-    json_ = simdjson::padded_string(size);
-    if (size && !json_.data()) throw error(head + "not enough memory");
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    if (size > SIZE_MAX / 2) throw error(head + "not enough memory");
+    if (reused_.capacity < size + simdjson::SIMDJSON_PADDING) {
+      // Grown with room to spare, so that a run of files of growing size reallocates seldom.
+      const std::size_t cap = size + size / 4 + simdjson::SIMDJSON_PADDING;
+      reused_.buffer.reset();
+      reused_.capacity = 0;
+      reused_.buffer.reset(new (std::nothrow) char[cap]);
+      if (!reused_.buffer) throw error(head + "not enough memory");
+      reused_.capacity = cap;
+    }
+    char* buf = reused_.buffer.get();
+    std::size_t got = 0;
     while (got < size) {
-      const ssize_t n = ::read(fd, json_.data() + got, size - got);
+      const ssize_t n = ::read(fd, buf + got, size - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw error(head + std::strerror(errno));
-      if (n == 0) break;
+      if (n == 0) break;  // it shrank meanwhile
       got += static_cast<std::size_t>(n);
     }
-    if (got < size) json_ = simdjson::padded_string(json_.data(), got);  // it shrank meanwhile
+    std::memset(buf + got, 0, simdjson::SIMDJSON_PADDING);
+    text_ = std::string_view(buf, got);
   }
 
   static std::string open_failure(int e) {
@@ -314,7 +369,7 @@ class Loader {
 
   // What a JSON parser would misreport: a byte-order mark, UTF-16, a NUL.
   void check_text() {
-    const std::string_view text(json_.data(), json_.size());
+    const std::string_view text = text_;
     if (text.empty()) fail_at(text.data(), "the file is empty");
     if (text.starts_with("\xEF\xBB\xBF"))
       fail_at(text.data(), "the file starts with a byte-order mark: table files are UTF-8 "
@@ -408,9 +463,13 @@ class Loader {
 
   // ---- values ----
 
-  std::int64_t read_int(od::value v) {
+  // The readers of values read in line; what they make of a fault is out of line.
+  std::int64_t read_int(od::value& v) {
     std::int64_t out = 0;
-    if (!v.get_int64().get(out)) return out;
+    if (!v.get_int64().get(out)) [[likely]] return out;
+    int_fault(v);
+  }
+  [[noreturn, gnu::noinline]] void int_fault(od::value& v) {
     if (type_of(v) != od::json_type::number) wrong_kind("a whole number", v);
     at_ = location();
     // The number's own text tells why: a fraction, an exponent, or digits beyond 64 bits.
@@ -426,16 +485,23 @@ class Loader {
     malformed(v.get_int64().error());
   }
 
-  double read_double(od::value v) {
+  double read_double(od::value& v) {
     double out = 0;
-    if (!v.get_double().get(out)) return out;
+    if (!v.get_double().get(out)) [[likely]] return out;
+    double_fault(v);
+  }
+  [[noreturn, gnu::noinline]] void double_fault(od::value& v) {
     if (type_of(v) != od::json_type::number) wrong_kind("a number", v);
     malformed(v.get_double().error());
   }
 
-  std::string read_text(od::value v, std::string_view wanted = "a text") {
+  // A view of the text in the parser's buffer: it stands until the next file is parsed.
+  std::string_view read_text(od::value& v, std::string_view wanted = "a text") {
     std::string_view out;
-    if (!v.get_string().get(out)) return std::string(out);
+    if (!v.get_string().get(out)) [[likely]] return out;
+    text_fault(v, wanted);
+  }
+  [[noreturn, gnu::noinline]] void text_fault(od::value& v, std::string_view wanted) {
     if (type_of(v) != od::json_type::string) wrong_kind(wanted, v);
     malformed(v.get_string().error());
   }
@@ -445,11 +511,42 @@ class Loader {
     return get(v.get_array());
   }
 
-  ArrayRef read_int_list(od::value v) {
-    ArrayRef out = arena_.array(quil::Flavour::plain, nullptr, std::nullopt, 0);
-    for (auto el : read_list(v, "a list of whole numbers"))
-      out->items().emplace_back(read_int(get(std::move(el))));
+  // An array of the values that stand on items_ from `base`, which it takes, made with room
+  // for exactly them.
+  ArrayRef take_items(std::size_t base) {
+    const std::size_t n = items_.size() - base;
+    ArrayRef out = arena_.array(quil::Flavour::plain, nullptr, std::nullopt, n);
+    quil::Values& to = out->items();
+    for (std::size_t i = base; i < items_.size(); ++i) to.emplace_back(std::move(items_[i]));
+    items_.resize(base);
     return out;
+  }
+
+  ArrayRef read_int_list(od::value v) {
+    const std::size_t base = items_.size();
+    for (auto el : read_list(v, "a list of whole numbers"))
+    {
+      od::value ev = get(std::move(el));
+      items_.emplace_back(read_int(ev));
+    }
+    return take_items(base);
+  }
+
+  // The field of `key` among `names` (raw matches first: rows mostly list their fields in the
+  // table's order, so `hint` is tried first), or names.size(). `unescaped` receives the key's
+  // text when it had to be unescaped, for messages.
+  template <class NameOf>
+  std::size_t match_key(od::field& f, std::size_t count, NameOf name_of, std::size_t hint,
+                        std::string_view& unescaped) {
+    const char* raw = f.key().raw();
+    if (hint < count && raw_key_is(raw, name_of(hint))) return hint;
+    for (std::size_t i = 0; i < count; ++i)
+      if (raw_key_is(raw, name_of(i))) return i;
+    // Written with escapes, or not a field of these.
+    unescaped = get(f.unescaped_key());
+    for (std::size_t i = 0; i < count; ++i)
+      if (name_of(i) == unescaped) return i;
+    return count;
   }
 
   RecordRef read_entry(od::value v, std::uint8_t forms) {
@@ -460,17 +557,19 @@ class Loader {
     for (auto item : get(v.get_object())) {
       od::field f = get(std::move(item));
       at_ = key_location(f);
-      std::string_view key = get(f.unescaped_key());
-      std::size_t i = 0;
-      while (i < std::size(kEntryFields) && kEntryFields[i] != key) ++i;
+      std::string_view key;
+      const std::size_t i = match_key(
+          f, std::size(kEntryFields), [](std::size_t k) { return kEntryFields[k]; }, 0, key);
       if (i == std::size(kEntryFields))
         fail("unknown field '" + std::string(key) + "' in a reward entry");
+      key = kEntryFields[i];
       if (seen & (1u << i)) fail("field '" + std::string(key) + "' given twice in a reward entry");
       seen |= 1u << i;
-      if (kEntryFields[i] == "type")
-        entry->append(entry_names_[i], arena_.text(read_text(f.value(), "an amount formula")));
+      od::value fv = f.value();
+      if (i == 4)  // type
+        entry->append(entry_names_[i], arena_.text(read_text(fv, "an amount formula")));
       else
-        entry->append(entry_names_[i], Value(read_int(f.value())));
+        entry->append(entry_names_[i], Value(read_int(fv)));
     }
     at_ = entry_at;
     std::string allowed;
@@ -500,24 +599,28 @@ class Loader {
   }
 
   ArrayRef read_rewards(od::value v, std::uint8_t forms) {
-    ArrayRef out = arena_.array(quil::Flavour::plain, nullptr, std::nullopt, 0);
+    const std::size_t base = items_.size();
     for (auto el : read_list(v, "a list of reward entries"))
-      out->items().emplace_back(read_entry(get(std::move(el)), forms));
-    return out;
+      items_.emplace_back(read_entry(get(std::move(el)), forms));
+    return take_items(base);
   }
 
   RecordRef read_jump(od::value v) {
     if (type_of(v) != od::json_type::object) wrong_kind("a jump target record", v);
     const char* jump_at = location();
-    std::optional<std::string> type, val;
+    std::optional<std::string_view> type, val;
     for (auto item : get(v.get_object())) {
       od::field f = get(std::move(item));
       at_ = key_location(f);
-      std::string_view key = get(f.unescaped_key());
-      std::optional<std::string>* slot = key == "type" ? &type : key == "val" ? &val : nullptr;
+      std::string_view key;
+      const std::size_t i = match_key(
+          f, 2, [this](std::size_t k) { return jump_names_[k].view(); }, 0, key);
+      std::optional<std::string_view>* slot = i == 0 ? &type : i == 1 ? &val : nullptr;
       if (!slot) fail("unknown field '" + std::string(key) + "' in a jump target");
+      key = jump_names_[i].view();
       if (*slot) fail("field '" + std::string(key) + "' given twice in a jump target");
-      *slot = read_text(f.value());
+      od::value fv = f.value();
+      *slot = read_text(fv);
     }
     at_ = jump_at;
     if (!type || !val) fail("a jump target needs both 'type' and 'val'");
@@ -532,7 +635,7 @@ class Loader {
     return out;
   }
 
-  Value read_value(od::value v, const FieldDef& f) {
+  Value read_value(od::value& v, const FieldDef& f) {
     switch (f.kind) {
       case Kind::integer:
         return Value(read_int(v));
@@ -542,7 +645,7 @@ class Loader {
         return arena_.text(read_text(v));
       case Kind::templ: {
         at_ = location();
-        std::string s = read_text(v, "a text with one %d");
+        const std::string_view s = read_text(v, "a text with one %d");
         try {
           fill_template(s, 0);
         } catch (const error& e) {
@@ -573,10 +676,11 @@ class Loader {
       if (t.fields[i].name == t.key) key_field = i;
       if (t.fields[i].name == "rid") rid_field = i;
     }
-    ArrayRef rows = arena_.array(quil::Flavour::plain, nullptr, std::nullopt, 0);
+    const std::size_t base = items_.size();
+    keys_.clear();
     std::int64_t prev_key = 0, prev_rid = 0;
     for (auto el : read_list(v, "a list of rows")) {
-      row_ = static_cast<std::int64_t>(rows->size());
+      row_ = static_cast<std::int64_t>(items_.size() - base);
       field_ = {};
       at_ = location();
       const char* row_at = at_;
@@ -590,16 +694,16 @@ class Loader {
         od::field f = get(std::move(item));
         field_ = {};
         at_ = key_location(f);
-        std::string_view name = get(f.unescaped_key());
-        std::size_t i = next;
-        if (i >= t.fields.size() || t.fields[i].name != name)
-          for (i = 0; i < t.fields.size() && t.fields[i].name != name;) ++i;
+        std::string_view name;
+        const std::size_t i = match_key(
+            f, t.fields.size(), [&t](std::size_t k) { return t.fields[k].name; }, next, name);
         if (i == t.fields.size()) fail("unknown field '" + std::string(name) + "'");
         next = i + 1;
         field_ = t.fields[i].name;
         if (seen & (std::uint64_t{1} << i)) fail("field given twice");
         seen |= std::uint64_t{1} << i;
-        Value& val = row->append(names_[i], read_value(f.value(), t.fields[i]));
+        od::value fv = f.value();
+        Value& val = row->append(names_[i], read_value(fv, t.fields[i]));
         if (i == 0) id = *val.if_int();  // `_id` leads every field list
         if (i == key_field) key = *val.if_int();
         if (i == rid_field) rid = *val.if_int();
@@ -615,15 +719,33 @@ class Loader {
       check_key(t, key, rid, prev_key, prev_rid);
       prev_key = key;
       prev_rid = rid;
-      rows->items().emplace_back(std::move(row));
+      items_.emplace_back(std::move(row));
+      keys_.push_back(key);
     }
     row_ = -1;
     field_ = {};
-    return rows;
+    return take_items(base);
   }
 
   void check_key(const TableDef& t, std::int64_t key, std::int64_t rid, std::int64_t prev,
                  std::int64_t prev_rid) {
+    bool fine = key >= 1;
+    switch (t.ids) {
+      case Ids::position:
+        fine = fine && key == row_ + 1;
+        break;
+      case Ids::ascending:
+        fine = fine && key > prev;
+        break;
+      case Ids::runs:
+        fine = fine && key >= prev && rid == (key == prev ? prev_rid + 1 : 1);
+        break;
+    }
+    if (!fine) key_fault(t, key, rid, prev, prev_rid);
+  }
+
+  [[noreturn]] void key_fault(const TableDef& t, std::int64_t key, std::int64_t rid,
+                              std::int64_t prev, std::int64_t prev_rid) {
     const std::string k(t.key), n = std::to_string(key);
     if (key < 1) fail(k + " " + n + ": ids are whole numbers from 1");
     switch (t.ids) {
@@ -632,13 +754,13 @@ class Loader {
         if (key != row_ + 1)
           fail(k + " " + n + " out of order: expected " + std::to_string(row_ + 1) +
                " (ids count 1, 2, 3 ... with the rows)");
-        return;
+        break;
       case Ids::ascending:
         if (key == prev) fail(k + " " + n + " repeated: ids are unique in this table");
         if (key < prev)
           fail(k + " " + n + " out of order: ids ascend, and the row before carries " +
                std::to_string(prev));
-        return;
+        break;
       case Ids::runs:
         if (key < prev)
           fail(k + " " + n +
@@ -651,18 +773,21 @@ class Loader {
         if (key > prev && rid != 1)
           fail("rid " + std::to_string(rid) + " out of order: the run of id " + n +
                " starts at rid 1");
-        return;
+        break;
     }
+    fail("id fault");  // not reached: check_key found one of the above
   }
 
-  RecordRef build_index(const Array& rows, const TableDef& t) {
-    RecordRef index = arena_.record(quil::Flavour::plain, {}, rows.size());
-    const Name key(t.key);
-    for (std::size_t p = 0; p < rows.size(); ++p) {
-      const std::int64_t id = *rows[p].if_record()->find(key)->if_int();
+  // The id index of the table just read: keys_ holds its rows' ids.
+  RecordRef build_index() {
+    const std::size_t rows = keys_.size();
+    std::size_t n = 0;
+    for (std::size_t p = 0; p < rows; ++p) n += p + 1 == rows || keys_[p + 1] != keys_[p];
+    RecordRef index = arena_.record(quil::Flavour::plain, {}, n);
+    for (std::size_t p = 0; p < rows; ++p) {
       // Several rows of one id (achieve) stand together: the index names the last of them.
-      if (p + 1 < rows.size() && *rows[p + 1].if_record()->find(key)->if_int() == id) continue;
-      index->append(Name(index_key(id)), Value(static_cast<std::int64_t>(p)));
+      if (p + 1 < rows && keys_[p + 1] == keys_[p]) continue;
+      index->append(id_name(keys_[p]), Value(static_cast<std::int64_t>(p)));
     }
     return index;
   }
@@ -671,12 +796,14 @@ class Loader {
   std::filesystem::path content_dir_;
   std::filesystem::path file_;
   std::string path_;
-  simdjson::padded_string json_;
+  Reused& reused_;
+  std::vector<Value>& items_;
+  std::string_view text_;  // the file's text, in reused_.buffer
   // The module's rows, lists and texts share its blocks: one row held keeps its block.
   quil::Arena arena_;
-  od::parser parser_;
   od::document doc_;
   std::vector<Name> names_;
+  std::vector<std::int64_t> keys_;  // the ids of the rows of the table being read
   std::vector<Name> entry_names_;
   std::vector<Name> jump_names_;
   std::string checked_formula_;

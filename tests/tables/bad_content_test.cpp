@@ -251,3 +251,37 @@ TEST(BadContent, ModulesThatASetDoesNotCarry) {
 }
 
 }  // namespace
+
+// Keys are matched as they stand in the file where they can be; a key written with escapes is
+// still its name: it loads, and it counts against the same name written plainly.
+TEST(BadContent, KeysWrittenWithEscapesAreTheirNames) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::temp_directory_path() / ("courtkit_escaped_keys_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "skin/auto");
+  const std::string file = (root / "skin/auto/mainTask.json").string();
+  auto load_row = [&](const std::string& row) {
+    std::ofstream(file, std::ios::binary) << "{\"mainTask\":[" + row + "]}";
+    try {
+      const auto loaded = tables::load("skin/auto/mainTask", root);
+      return std::string("loaded ") +
+             std::string(tables::get_row(*loaded, "mainTask", 1)->get("name").as_string()) +
+             " " +
+             std::string(tables::get_row(*loaded, "mainTask", 1)->get("jumpTo").as_record()
+                             ->get("type").as_string());
+    } catch (const courtkit::error& e) {
+      const std::string what = e.what();
+      return what.substr(what.find(".json") + 5);
+    }
+  };
+  const std::string tail =
+      "\"msg\":\"b\",\"type\":1,\"set\":[3],\"jumpTo\":{\"typ\\u0065\":\"view\",\"val\":\"v\"},"
+      "\"rwd\":[{\"c\\u006funt\":1,\"id\":2}]}";
+  EXPECT_EQ(load_row("{\"\\u005fid\":0,\"id\":1,\"name\":\"a\"," + tail), "loaded a view");
+  EXPECT_EQ(load_row("{\"_id\":0,\"id\":1,\"name\":\"a\",\"n\\u0061me\":\"b\"," + tail),
+            ":1:41: table 'mainTask' row 0 field 'name': field given twice");
+  EXPECT_EQ(load_row("{\"_id\":0,\"id\":1,\"nam\\u0065s\":\"a\"," + tail),
+            ":1:30: table 'mainTask' row 0: unknown field 'names'");
+  fs::remove_all(root);
+}
