@@ -291,7 +291,8 @@ class GameAction {
   std::size_t max_build_ = kDefaultMaxBuild;
   // Per reply: where its key last stood in its module's table, and what the first block of a
   // frame's records is sized from: the fewest bytes its body takes, the bytes its records take
-  // when its lists are empty, and the most bytes of records a byte more makes.
+  // when its lists are empty, and the most bytes of records that a byte of an element of its
+  // outermost lists makes at the least.
   struct PerReply {
     std::uint32_t slot = UINT32_MAX;
     std::uint32_t min_body = 0;

@@ -137,6 +137,46 @@ TEST(Catalogue, ErrorsInALayoutFileNameTheLineAndColumn) {
   }
 }
 
+TEST(Catalogue, RepliesAreFoundByTheirIdsCloseTogetherOrFarApart) {
+  // Module 1's ids are close enough for a table; module 2's are searched.
+  const gen::Catalogue c = gen::Catalogue::compile(
+      "module 1 near\n1 1 a: x:i\n1 3 b: x:i\n1 7 c: x:i\n"
+      "module 2 far\n2 0 d: x:i\n2 5 e: x:i\n2 2147483647 f: x:i\n",
+      "t.def");
+  struct Case {
+    std::int32_t mod, act;
+    const char* key;  // null: not decoded
+  };
+  const Case cases[] = {
+      {1, 1, "a"},
+      {1, 3, "b"},
+      {1, 7, "c"},
+      {1, 0, nullptr},
+      {1, 2, nullptr},
+      {1, 8, nullptr},
+      {1, -1, nullptr},
+      {1, INT32_MAX, nullptr},
+      {1, INT32_MIN, nullptr},
+      {2, 0, "d"},
+      {2, 5, "e"},
+      {2, INT32_MAX, "f"},
+      {2, 6, nullptr},
+      {2, INT32_MIN, nullptr},
+      {3, 0, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.mod) + "." + std::to_string(k.act));
+    const gen::Reply* r = c.find(k.mod, k.act);
+    if (!k.key) {
+      EXPECT_EQ(r, nullptr);
+    } else {
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r->action_key.view(), k.key);
+      EXPECT_EQ(r->act, k.act);
+    }
+  }
+}
+
 TEST(Catalogue, RecordsCanBeUsedBeforeTheyAreDefined) {
   const gen::Catalogue c = gen::Catalogue::compile(
       "module 7 m\n7 3 r: x[R], y{R}\nrecord R: a:h, S\nrecord S: b:s\n", "t.def");
