@@ -25,7 +25,7 @@ TEST(Json, ScalarsAndEscapes) {
 
 TEST(Json, EveryByteEscapesAlikeWhereverItStands) {
   // Texts are scanned eight bytes at a time: a byte that needs escaping must be found at every
-  // place within and across those words, and bytes near the special ones (0x1F, 0x21, 0x23,
+  // place within and across those words, and bytes next to those that need it (0x1F, 0x21, 0x23,
   // 0x5B, 0x5D, 0x7F, 0x80, 0xFF) must pass unchanged.
   const auto escaped = [](unsigned char c) -> std::string {
     switch (c) {
