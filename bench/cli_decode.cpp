@@ -3,6 +3,11 @@
 // (out of frame at byte 0). Each run reports the child's peak resident memory
 // (peak_rss_MiB, from wait4) beside its bytes per second: memory stays within the frame bound
 // plus one block whatever the input's size, and a pipe should decode as fast as a file.
+//
+// FileOfMixed: the tool on a file of the decoding benchmark's mixed stream (every reply, with
+// texts and lists), about 256 MB, against DecodeMixedInProcess, the same bytes decoded in this
+// process into records with no printing: the ratio is what the process, reading and printing
+// cost beside decoding.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -11,12 +16,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "courtkit/gen.h"
+#include "ratio.h"
+#include "synth.h"
 
 namespace {
 
@@ -130,8 +141,66 @@ void BM_PipeOfZeros(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = r.peak_mib;
 }
 
+// The mixed stream is made for each benchmark and let go before any tool runs: the parent's
+// memory would count in the child's peak.
+bench_synth::Stream mixed() { return bench_synth::make_stream({}, 256u << 20); }
+
+void BM_FileOfMixed(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("courtkit_bench_mixed_" + std::to_string(::getpid()) + ".bin");
+  std::size_t size = 0;
+  {
+    const bench_synth::Stream s = mixed();
+    size = s.bytes.size();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(s.bytes.data()),
+               static_cast<std::streamsize>(s.bytes.size()));
+  }
+  Run r;
+  for (auto _ : state) r = run_tool(path.string(), nullptr);
+  if (r.status != 0) state.SkipWithError("the tool failed");
+  report(state, r, static_cast<std::size_t>(state.iterations()) * size);
+  std::filesystem::remove(path);
+}
+
+struct CountingListener : courtkit::gen::ActionCallBack {
+  std::size_t frames = 0;
+  void EventCallBack(std::int32_t, std::int32_t, const courtkit::quil::RecordRef&) override {
+    ++frames;
+  }
+};
+
+void BM_DecodeMixedInProcess(benchmark::State& state) {
+  namespace gen = courtkit::gen;
+  const bench_synth::Stream s = mixed();
+  gen::set_log_sink(nullptr);
+  gen::UserData store;
+  CountingListener listener;
+  gen::GameAction action(store, listener);
+  std::size_t faults = 0;
+  action.set_error_hook([&](const gen::Fault&) { ++faults; });
+  // In blocks of the tool's size.
+  constexpr std::size_t kBlock = 256u << 10;
+  const std::span<const std::uint8_t> all(s.bytes);
+  for (auto _ : state)
+    for (std::size_t at = 0; at < all.size(); at += kBlock)
+      action.parsePackets(all.subspan(at, std::min(kBlock, all.size() - at)));
+  if (faults || listener.frames != state.iterations() * s.frames)
+    state.SkipWithError("frames refused or lost");
+  gen::GameAction::reset_buffer();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes.size()));
+}
+
+BENCHMARK(BM_FileOfMixed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeMixedInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FileOfFrames)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PipeOfFrames)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PipeOfZeros)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::run(argc, argv,
+                    {{"BM_FileOfMixed/real_time", "BM_DecodeMixedInProcess/real_time"},
+                     {"BM_PipeOfFrames/1024/real_time", "BM_FileOfFrames/1024/real_time"}});
+}

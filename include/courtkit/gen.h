@@ -162,10 +162,20 @@ class Catalogue {
   const std::vector<Op>& ops() const noexcept { return ops_; }
 
  private:
+  // The replies of a module by ActionId - lo, in acts_ from `first` (size 0: none, or too
+  // sparse, and then they are searched).
+  struct ActIndex {
+    std::int32_t lo = 0;
+    std::uint32_t size = 0;
+    std::uint32_t first = 0;
+  };
+
   std::vector<Module> modules_;  // in file order
   std::vector<Reply> replies_;   // grouped by module, by ActionId within a module
   std::vector<Op> ops_;
   std::vector<std::int32_t> by_mod_;  // ModId -> module index, -1 if none (ModId < size)
+  std::vector<ActIndex> act_index_;   // per module
+  std::vector<std::int32_t> acts_;    // reply index, -1 if none
 };
 
 // ---- The store, the listener, the hooks
@@ -227,7 +237,7 @@ using ErrorHook = std::function<void(const Fault&)>;
 
 inline constexpr std::size_t kDefaultMaxFrame = 16u << 20;
 // The default build budget: 64 MiB of records for one frame. With the default frame bound, the
-// worst frame (records up to the budget, then a text that fills the frame) takes about 96 MiB in
+// worst frame (records up to the budget, then a text that fills the frame) takes about 80 MiB in
 // all, its held bytes included; a frame that is one list of one-byte elements is refused at its
 // count, before anything is built.
 inline constexpr std::size_t kDefaultMaxBuild = 64u << 20;
@@ -268,7 +278,9 @@ class GameAction {
   static void reset_buffer() noexcept;
 
  private:
+  void parse(std::span<const std::uint8_t> data);
   std::size_t run(std::span<const std::uint8_t> input);
+  void store(const Reply& reply, const quil::RecordRef& record);
   void fault(Fault f) const;
 
   UserData& store_;
@@ -277,6 +289,17 @@ class GameAction {
   ErrorHook hook_;
   std::size_t max_frame_ = kDefaultMaxFrame;
   std::size_t max_build_ = kDefaultMaxBuild;
+  // Per reply: where its key last stood in its module's table, and what the first block of a
+  // frame's records is sized from: the fewest bytes its body takes, the bytes its records take
+  // when its lists are empty, and the most bytes of records that a byte of an element of its
+  // outermost lists makes at the least.
+  struct PerReply {
+    std::uint32_t slot = UINT32_MAX;
+    std::uint32_t min_body = 0;
+    std::size_t fixed_bytes = 0;
+    std::size_t per_byte = 1;
+  };
+  std::vector<PerReply> per_reply_;
 };
 
 }  // namespace courtkit::gen

@@ -51,23 +51,103 @@ static_assert(gen::kDefaultMaxFrame == 16777216 && gen::kDefaultMaxBuild == 6710
 
 std::string help() { return std::string(kHelp); }
 
+// Prints each announced frame as its JSON line, as json::write prints the record (plain, on one
+// line), walking the reply's plan beside the record: the members' names are escaped once, when
+// the printer is made, and the values go straight to the JSON writer's number and string
+// writing. A member that is not where the plan puts it (or of another kind) goes through
+// json::write, so the line is the same whatever the record holds. The lines gather in a buffer
+// that goes out when it is full and at drain().
 class Printer : public gen::ActionCallBack {
  public:
+  explicit Printer(const gen::Catalogue& catalogue) : catalogue_(catalogue) {
+    keys_.reserve(catalogue.ops().size());
+    for (const gen::Op& op : catalogue.ops()) {
+      std::string key = ",";
+      json::write_string(key, op.name.view());
+      key += ':';
+      keys_.push_back(std::move(key));
+    }
+  }
+
   void EventCallBack(std::int32_t ModId, std::int32_t ActionId,
                      const quil::RecordRef& Result) override {
-    line_.clear();
-    line_ += "{\"mod\":";
-    json::write_number(line_, std::int64_t{ModId});
-    line_ += ",\"act\":";
-    json::write_number(line_, std::int64_t{ActionId});
-    line_ += ",\"record\":";
-    json::write(line_, quil::Value(Result));
-    line_ += "}\n";
-    write_out(line_);
+    out_ += "{\"mod\":";
+    json::write_number(out_, std::int64_t{ModId});
+    out_ += ",\"act\":";
+    json::write_number(out_, std::int64_t{ActionId});
+    out_ += ",\"record\":";
+    if (const gen::Reply* reply = catalogue_.find(ModId, ActionId); reply && Result)
+      record(*Result, reply->first, reply->last);
+    else
+      json::write(out_, quil::Value(Result));
+    out_ += "}\n";
+    if (out_.size() >= kFlushAt) drain();
+  }
+
+  // Writes out the lines gathered so far.
+  void drain() {
+    write_out(out_);
+    out_.clear();
   }
 
  private:
-  std::string line_;
+  static constexpr std::size_t kFlushAt = 256u << 10;
+
+  // A record laid out by ops [first, last).
+  void record(const quil::Record& r, std::uint32_t first, std::uint32_t last) {
+    const gen::Op* ops = catalogue_.ops().data();
+    out_ += '{';
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      const quil::Field& f = r[i];
+      const std::size_t k = first + i;
+      if (k < last && f.name == ops[k].name) {
+        out_.append(keys_[k], i == 0 ? 1 : 0);
+        value(f.value, ops[k]);
+      } else {
+        if (i > 0) out_ += ',';
+        json::write_string(out_, f.name.view());
+        out_ += ':';
+        json::write(out_, f.value);
+      }
+    }
+    out_ += '}';
+  }
+
+  void value(const quil::Value& v, const gen::Op& op) {
+    switch (op.code) {
+      case gen::Code::b:
+      case gen::Code::h:
+      case gen::Code::i:
+      case gen::Code::l:
+        if (const std::int64_t* i = v.if_int()) return json::write_number(out_, *i);
+        break;
+      case gen::Code::s:
+        if (const auto t = v.if_string()) return json::write_string(out_, *t);
+        break;
+      case gen::Code::list:
+        if (const quil::Array* a = v.if_array()) {
+          out_ += '[';
+          for (std::size_t e = 0; e < a->size(); ++e) {
+            if (e > 0) out_ += ',';
+            if (const quil::Record* r = (*a)[e].if_record())
+              record(*r, op.first, op.last);
+            else
+              json::write(out_, (*a)[e]);
+          }
+          out_ += ']';
+          return;
+        }
+        break;
+      case gen::Code::record:
+        if (const quil::Record* r = v.if_record()) return record(*r, op.first, op.last);
+        break;
+    }
+    json::write(out_, v);
+  }
+
+  const gen::Catalogue& catalogue_;
+  std::vector<std::string> keys_;  // per op: ",\"name\":"
+  std::string out_;
 };
 
 // The input: a file, or standard input for "-".
@@ -121,12 +201,13 @@ int run_decode(const Line& line) {
   Input in(line.words()[0]);
   gen::set_log_sink(nullptr);  // the constructor's log line is not part of the output
   gen::UserData store;
-  Printer printer;
+  Printer printer(gen::Catalogue::builtin());
   gen::GameAction action(store, printer);
   action.set_max_frame(max_frame);
   action.set_max_build(max_build);
   bool faulty = false, out_of_frame = false;
   action.set_error_hook([&](const gen::Fault& f) {
+    printer.drain();  // the lines of the frames before the fault come first
     report(in.name() + ": " + f.message);
     faulty = true;
     if (f.kind == gen::FaultKind::bad_length) out_of_frame = true;
@@ -137,6 +218,7 @@ int run_decode(const Line& line) {
   while (!out_of_frame) {
     const std::size_t got = in.read(block);
     if (got == 0) {
+      printer.drain();
       if (const std::size_t held = gen::GameAction::held_bytes()) {
         report(in.name() + ": the stream ends inside a frame: its " + std::to_string(held) +
                " bytes that arrived are lost");
@@ -147,6 +229,7 @@ int run_decode(const Line& line) {
     const std::span<const std::uint8_t> bytes(block.data(), got);
     for (std::size_t at = 0; at < got && !out_of_frame; at += chunk)
       action.parsePackets(bytes.subspan(at, std::min(chunk, got - at)));
+    printer.drain();
     flush_out();  // the lines of this block, before waiting for the next
   }
   gen::GameAction::reset_buffer();

@@ -84,8 +84,7 @@ class Compiler {
   };
 
   [[noreturn]] void fail(std::uint32_t line, std::uint32_t col, const std::string& what) const {
-    throw error(std::string(file_) + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " +
-                what);
+    throw error_at(file_, line, col, what);
   }
   [[noreturn]] void fail_here(const std::string& what) const {
     fail(line_no_, static_cast<std::uint32_t>(p_ + 1), what);
@@ -222,8 +221,8 @@ std::uint32_t Compiler::emit(const std::vector<Node>& level, std::vector<Op>& op
     for (std::size_t b = 0; b < a; ++b)
       if (level[a].name == level[b].name)
         fail(level[a].line, level[a].col,
-             "field `" + level[a].name + "` repeats a name of its level (line " +
-                 std::to_string(level[b].line) + ":" + std::to_string(level[b].col) + ")");
+             "field `" + level[a].name + "` repeats a name of its level (first at " +
+                 text_place(file_, level[b].line, level[b].col) + ")");
   const auto first = static_cast<std::uint32_t>(ops.size());
   for (const Node& n : level) ops.push_back(Op{n.code, quil::Name(n.name)});
   min_size = 0;
@@ -392,6 +391,24 @@ Catalogue Catalogue::compile(std::string_view text, std::string_view file) {
   c.by_mod_.assign(static_cast<std::size_t>(top + 1), -1);
   for (std::size_t k = 0; k < c.modules_.size(); ++k)
     c.by_mod_[static_cast<std::size_t>(c.modules_[k].mod)] = static_cast<std::int32_t>(k);
+  // A module's replies stand in a table by ActionId unless their ids are too sparse for one.
+  c.act_index_.resize(c.modules_.size());
+  for (std::size_t k = 0; k < c.modules_.size(); ++k) {
+    const Module& m = c.modules_[k];
+    const std::uint32_t count = m.last_reply - m.first_reply;
+    if (count == 0) continue;
+    const std::int32_t lo = c.replies_[m.first_reply].act;
+    const std::int64_t span = std::int64_t{c.replies_[m.last_reply - 1].act} - lo + 1;
+    if (span > 4 * std::int64_t{count} + 64) continue;
+    ActIndex& ix = c.act_index_[k];
+    ix.lo = lo;
+    ix.size = static_cast<std::uint32_t>(span);
+    ix.first = static_cast<std::uint32_t>(c.acts_.size());
+    c.acts_.resize(c.acts_.size() + ix.size, -1);
+    for (std::uint32_t r = m.first_reply; r < m.last_reply; ++r)
+      c.acts_[ix.first + static_cast<std::uint32_t>(c.replies_[r].act - lo)] =
+          static_cast<std::int32_t>(r);
+  }
   return c;
 }
 
@@ -416,6 +433,12 @@ const Module* Catalogue::find_module(std::string_view key) const noexcept {
 const Reply* Catalogue::find(std::int32_t mod, std::int32_t act) const noexcept {
   const Module* m = find_module(mod);
   if (!m) return nullptr;
+  if (const ActIndex& ix = act_index_[static_cast<std::size_t>(m - modules_.data())]; ix.size) {
+    const std::int64_t at = std::int64_t{act} - ix.lo;
+    if (at < 0 || at >= ix.size) return nullptr;
+    const std::int32_t r = acts_[ix.first + static_cast<std::size_t>(at)];
+    return r < 0 ? nullptr : &replies_[static_cast<std::size_t>(r)];
+  }
   const Reply* b = replies_.data() + m->first_reply;
   const Reply* e = replies_.data() + m->last_reply;
   const Reply* r =

@@ -1,7 +1,12 @@
 // GameAction: framing, dispatch and the one decoding loop over compiled reply plans.
 
+#include <simdjson.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -61,12 +66,104 @@ LogSink& log_sink() {
   return sink;
 }
 
+inline std::uint32_t load_be32(const std::uint8_t* p) noexcept {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+// Copies n bytes, n small as a chunk of a few bytes often is, without a call.
+inline void copy_bytes(std::uint8_t* to, const std::uint8_t* from, std::size_t n) noexcept {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0 && n < 4) {
+    const std::uint8_t a = from[0], b = from[n / 2], c = from[n - 1];
+    to[0] = a;
+    to[n / 2] = b;
+    to[n - 1] = c;
+  } else if (n > 16) {
+    std::memcpy(to, from, n);
+  }
+}
+
+// The partial-packet buffer: the start of an incomplete frame. Its storage stays from frame to
+// frame (up to the largest frame held) until release().
+class Held {
+ public:
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  const std::uint8_t* data() const noexcept { return bytes_.get(); }
+  std::span<const std::uint8_t> view() const noexcept { return {bytes_.get(), size_}; }
+
+  void reserve(std::size_t n) {
+    if (n <= capacity_) return;
+    std::unique_ptr<std::uint8_t[]> more(new std::uint8_t[n]);
+    if (size_) std::memcpy(more.get(), bytes_.get(), size_);
+    bytes_ = std::move(more);
+    capacity_ = n;
+  }
+  // Appends n bytes; room for them must have been reserved.
+  void append_reserved(const std::uint8_t* p, std::size_t n) noexcept {
+    copy_bytes(bytes_.get() + size_, p, n);
+    size_ += n;
+  }
+  void append(const std::uint8_t* p, std::size_t n) {
+    reserve(size_ + n);
+    append_reserved(p, n);
+  }
+  void clear() noexcept { size_ = 0; }
+  void release() noexcept {
+    bytes_.reset();
+    size_ = capacity_ = 0;
+  }
+  void swap(Held& o) noexcept {
+    std::swap(bytes_, o.bytes_);
+    std::swap(size_, o.size_);
+    std::swap(capacity_, o.capacity_);
+  }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // The state of the byte stream between calls: one per thread, shared by every GameAction of
 // that thread.
 struct Stream {
-  std::vector<std::uint8_t> held;  // the partial-packet buffer: the start of an incomplete frame
-  std::uint64_t consumed = 0;      // bytes of the whole frames read since the last reset
-  bool dropping = false;           // out of frame since a bad length: all input is dropped
+  Held held;
+  // The length of the held frame once its length field is held and sound (its storage is then
+  // reserved), else 0.
+  std::size_t need = 0;
+  std::uint64_t consumed = 0;  // bytes of the whole frames read since the last reset
+  bool dropping = false;       // out of frame since a bad length: all input is dropped
+
+  // Holds `bytes`, the start of a frame, in place of what was held.
+  void hold(std::span<const std::uint8_t> bytes, std::size_t max_frame) {
+    held.clear();
+    held.append(bytes.data(), bytes.size());
+    need = 0;
+    if (held.size() >= 4) know_length(max_frame);
+  }
+  // Reads the held frame's length field; a sound length reserves the frame's storage.
+  void know_length(std::size_t max_frame) {
+    need = 0;
+    const auto pack_len = static_cast<std::int32_t>(load_be32(held.data()));
+    const auto frame = static_cast<std::uint64_t>(pack_len) + 4;
+    if (pack_len >= 8 && frame <= max_frame) {
+      need = static_cast<std::size_t>(frame);
+      held.reserve(need);
+    }
+  }
 };
 
 Stream& stream() {
@@ -74,35 +171,18 @@ Stream& stream() {
   return s;
 }
 
-bool valid_utf8(std::string_view s) noexcept {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* e = p + s.size();
-  while (p < e) {
-    const unsigned c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int n;
-    unsigned cp, min;
-    if ((c & 0xE0) == 0xC0) {
-      n = 1, cp = c & 0x1F, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 2, cp = c & 0x0F, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 3, cp = c & 0x07, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (e - p <= n) return false;
-    for (int k = 1; k <= n; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    p += n + 1;
+// Whether a text of the stream is UTF-8. ASCII, the common case, is told eight bytes at a time.
+bool valid_utf8(const std::uint8_t* p, std::size_t n) noexcept {
+  std::size_t k = 0;
+  std::uint64_t high = 0;
+  for (; k + 8 <= n; k += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + k, 8);
+    high |= w;
   }
-  return true;
+  for (; k < n; ++k) high |= p[k];
+  if ((high & 0x8080808080808080ull) == 0) return true;
+  return simdjson::validate_utf8(reinterpret_cast<const char*>(p), n);
 }
 
 constexpr std::size_t kHeader = 12;  // PackLen, ModId, ActionId
@@ -120,115 +200,72 @@ constexpr std::size_t text_bytes(std::size_t n) noexcept {
 // elements do not account for: the nested lists, texts and records within them.
 constexpr std::size_t kBuiltPerByte = 8;
 
-// Walks a plan over a frame body, building records in `arena`, within a budget of bytes.
+// The widths of the scalar codes (b, h, i, l), and the sign bit of the signed ones (0 for the
+// unsigned): a value v of that width reads as (v ^ sign) - sign.
+constexpr unsigned kWidth[] = {1, 2, 4, 8};
+constexpr std::uint64_t kSign[] = {0, 0, std::uint64_t{1} << 31, std::uint64_t{1} << 63};
+static_assert(static_cast<int>(Code::b) == 0 && static_cast<int>(Code::h) == 1 &&
+              static_cast<int>(Code::i) == 2 && static_cast<int>(Code::l) == 3);
+
+inline std::uint64_t load_be64(const std::uint8_t* p) noexcept {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  return w;
+}
+
+// Walks a plan over a frame body, building records in `arena`, within a budget of bytes. It
+// reads the body where it stands, through a cursor checked against the frame's end before every
+// read.
 class Walker {
  public:
-  Walker(const std::vector<Op>& ops, ByteArrayErl& r, quil::Arena& arena, std::size_t budget)
-      : ops_(ops.data()), r_(r), arena_(arena), budget_(budget) {}
+  // `frame`: the frame's first byte (offsets count from it); the body runs [body, end).
+  Walker(const std::vector<Op>& ops, const std::uint8_t* frame, const std::uint8_t* body,
+         const std::uint8_t* end, quil::Arena& arena, std::size_t budget)
+      : ops_(ops.data()), frame_(frame), p_(body), end_(end), arena_(arena), budget_(budget) {}
 
   // The reply's fields, into the reply's record (made with room for them). Every other level
   // goes into a record its parent charged.
   bool top(std::uint32_t first, std::uint32_t last, quil::Record& out) {
-    if (first < last && !charge(first, Built::fields, record_bytes(last - first), r_.pos() - 1, 0))
+    if (first < last && !charge(first, Built::fields, record_bytes(last - first), here(), 0))
       return false;
     return level(first, last, out);
   }
 
   bool level(std::uint32_t first, std::uint32_t last, quil::Record& out) {
-    out.reserve(last - first);
+    const std::uint8_t* p = p_;
+    const std::uint8_t* const end = end_;
     for (std::uint32_t k = first; k < last; ++k) {
       const Op& op = ops_[k];
-      switch (op.code) {
-        case Code::b: {
-          const auto v = r_.readByte();
-          if (r_.failed()) return short_read(k, 1);
-          out.emplace(op.name, v);
-          break;
-        }
-        case Code::h: {
-          const auto v = r_.readShort();
-          if (r_.failed()) return short_read(k, 2);
-          out.emplace(op.name, v);
-          break;
-        }
-        case Code::i: {
-          const auto v = r_.readInt();
-          if (r_.failed()) return short_read(k, 4);
-          out.emplace(op.name, v);
-          break;
-        }
-        case Code::l: {
-          const auto v = r_.readLongLong();
-          if (r_.failed()) return short_read(k, 8);
-          out.emplace(op.name, v);
-          break;
-        }
-        case Code::s: {
-          std::string t = r_.readStringUInt();
-          if (r_.failed()) return short_read(k, 4);
-          const std::size_t at = r_.pos() - 1 - t.size() - 4;
-          if (!valid_utf8(t)) {
-            return fail(k, FaultKind::bad_text, at,
-                        "text of " + std::to_string(t.size()) + " bytes is not UTF-8");
+      if (op.code <= Code::l) [[likely]] {
+        // A scalar: one load of eight bytes where they are there, shifted down to its width.
+        const auto code = static_cast<unsigned>(op.code);
+        const unsigned width = kWidth[code];
+        std::uint64_t u;
+        if (end - p >= 8) [[likely]] {
+          u = load_be64(p) >> (64 - 8 * width);
+        } else {
+          if (static_cast<std::size_t>(end - p) < width) {
+            p_ = p;
+            return short_read(k, width);
           }
-          if (const std::size_t cost = text_bytes(t.size());
-              cost && !charge(k, Built::text, cost, at, t.size()))
-            return false;
-          out.append(op.name, arena_.text(t));
-          break;
+          u = 0;
+          for (unsigned b = 0; b < width; ++b) u = (u << 8) | p[b];
         }
-        case Code::list: {
-          const std::int32_t n = r_.readInt();
-          if (r_.failed()) return short_read(k, 4);
-          const std::size_t at = r_.pos() - 5;
-          const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
-          if (count > 0) {
-            const auto need = static_cast<std::uint64_t>(n) * op.min_element;
-            if (need > r_.available()) {
-              return fail(k, FaultKind::short_body, at,
-                          "list count " + std::to_string(n) + " needs at least " +
-                              std::to_string(need) + " bytes, " + std::to_string(r_.available()) +
-                              " left");
-            }
-          }
-          // The list and every element's record and field storage, charged before any of it
-          // is made.
-          const std::size_t fields = op.last - op.first;
-          const std::size_t cost = quil::Array::bytes(count) + count * record_bytes(fields);
-          if (!charge(k, Built::list, cost, at, count)) return false;
-          // A block for the list and about what its elements hold, if the current one is full.
-          arena_.expect(cost + (r_.available() - count * op.min_element) * kBuiltPerByte);
-          quil::ArrayRef items = arena_.array(quil::Flavour::plain, nullptr, std::nullopt, count);
-          if (count > 0) {
-            for (std::int32_t e = 0; e < n; ++e) {
-              quil::RecordRef rec = arena_.record(quil::Flavour::plain, {}, fields);
-              if (!level(op.first, op.last, *rec)) {
-                path_.push_back({k, e});
-                return false;
-              }
-              items->items().emplace_back(std::move(rec));
-            }
-          }
-          out.append(op.name, std::move(items));
-          break;
-        }
-        case Code::record: {
-          if (!charge(k, Built::record, record_bytes(op.last - op.first), r_.pos() - 1, 0))
-            return false;
-          quil::RecordRef rec = arena_.record(quil::Flavour::plain, {}, op.last - op.first);
-          if (!level(op.first, op.last, *rec)) {
-            path_.push_back({k, -1});
-            return false;
-          }
-          out.append(op.name, std::move(rec));
-          break;
-        }
+        p += width;
+        const std::uint64_t sign = kSign[code];
+        out.emplace(op.name, static_cast<std::int64_t>((u ^ sign) - sign));
+        continue;
       }
+      p_ = p;
+      if (!composite(k, op, out)) return false;
+      p = p_;
     }
+    p_ = p;
     return true;
   }
 
-  // Fills the fault's kind, offset within the body, field path and reason.
+  // Fills the fault's kind, offset within the frame, field path and reason.
   void report(Fault& f, std::string& reason) const {
     f.kind = kind_;
     f.offset = offset_;
@@ -244,32 +281,108 @@ class Walker {
   }
 
  private:
-  bool short_read(std::uint32_t k, std::size_t width) {
+  std::size_t here() const noexcept { return static_cast<std::size_t>(p_ - frame_); }
+  std::size_t left() const noexcept { return static_cast<std::size_t>(end_ - p_); }
+
+  // A text, a list or an embedded record at p_.
+  bool composite(std::uint32_t k, const Op& op, quil::Record& out) {
+    switch (op.code) {
+      case Code::s: {
+        if (left() < 4) return short_read(k, 4);
+        const std::size_t n = load_be32(p_);
+        if (left() - 4 < n) return short_read(k, 4);
+        const std::size_t at = here();
+        const std::uint8_t* t = p_ + 4;
+        if (!valid_utf8(t, n)) {
+          return fail(k, FaultKind::bad_text, at,
+                      "text of " + std::to_string(n) + " bytes is not UTF-8");
+        }
+        if (const std::size_t cost = text_bytes(n); cost && !charge(k, Built::text, cost, at, n))
+          return false;
+        p_ = t + n;
+        out.emplace(op.name, arena_.text({reinterpret_cast<const char*>(t), n}));
+        return true;
+      }
+      case Code::list: {
+        if (left() < 4) return short_read(k, 4);
+        const auto n = static_cast<std::int32_t>(load_be32(p_));
+        const std::size_t at = here();
+        p_ += 4;
+        const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+        if (count > 0) {
+          const auto need = static_cast<std::uint64_t>(n) * op.min_element;
+          if (need > left()) {
+            return fail(k, FaultKind::short_body, at,
+                        "list count " + std::to_string(n) + " needs at least " +
+                            std::to_string(need) + " bytes, " + std::to_string(left()) + " left");
+          }
+        }
+        // The list and every element's record and field storage, charged before any of it
+        // is made.
+        const std::size_t fields = op.last - op.first;
+        const std::size_t cost = quil::Array::bytes(count) + count * record_bytes(fields);
+        if (!charge(k, Built::list, cost, at, count)) return false;
+        // A block for the list and about what its elements hold, if the current one is full.
+        arena_.expect(cost + (left() - count * op.min_element) * kBuiltPerByte);
+        quil::ArrayRef items = arena_.array(quil::Flavour::plain, nullptr, std::nullopt, count);
+        quil::Values& slots = items->items();
+        for (std::size_t e = 0; e < count; ++e) {
+          quil::RecordRef rec = arena_.record(quil::Flavour::plain, untyped_, fields);
+          if (!level(op.first, op.last, *rec)) {
+            path_.push_back({k, static_cast<std::int32_t>(e)});
+            return false;
+          }
+          slots.emplace_back(std::move(rec));
+        }
+        out.emplace(op.name, std::move(items));
+        return true;
+      }
+      case Code::record: {
+        if (!charge(k, Built::record, record_bytes(op.last - op.first), here(), 0)) return false;
+        quil::RecordRef rec = arena_.record(quil::Flavour::plain, untyped_, op.last - op.first);
+        if (!level(op.first, op.last, *rec)) {
+          path_.push_back({k, -1});
+          return false;
+        }
+        out.emplace(op.name, std::move(rec));
+        return true;
+      }
+      default:
+        return true;  // scalars are read by level()
+    }
+  }
+
+  [[gnu::noinline]] bool short_read(std::uint32_t k, std::size_t width) {
     const Op& op = ops_[k];
     std::string what = op.code == Code::list ? "count of list" : "field";
-    return fail(k, FaultKind::short_body, r_.pos() - 1,
+    return fail(k, FaultKind::short_body, here(),
                 what + " (" + std::string(to_string(op.code == Code::list ? Code::i : op.code)) +
                     ", " + std::to_string(width) + (op.code == Code::s ? "+" : "") +
-                    " bytes) runs past the end of the frame, " + std::to_string(r_.available()) +
-                    " left");
+                    " bytes) runs past the end of the frame, " + std::to_string(left()) + " left");
   }
   enum class Built { fields, list, text, record };
 
   // Counts `cost` bytes against the budget for op k: the reply's fields (k is the first), a list
   // of n elements, a text of n bytes or an embedded record. Past the budget the frame fails.
   bool charge(std::uint32_t k, Built built, std::size_t cost, std::size_t at, std::size_t n) {
-    if (cost <= budget_ - built_) {
+    if (cost <= budget_ - built_) [[likely]] {
       built_ += cost;
       return true;
     }
+    return over_budget(k, built, cost, at, n);
+  }
+  [[gnu::noinline]] bool over_budget(std::uint32_t k, Built built, std::size_t cost, std::size_t at,
+                                     std::size_t n) {
+    const bool fields = built == Built::fields;
     const std::string what = built == Built::list     ? "list of " + std::to_string(n) + " elements"
                              : built == Built::text   ? "text of " + std::to_string(n) + " bytes"
                              : built == Built::record ? std::string("embedded record")
                                                       : std::string("the reply's fields");
     return fail(k, FaultKind::over_budget, at,
-                what + " takes " + std::to_string(cost) + " bytes of records, " +
-                    std::to_string(built_) + " built before it: past the budget of " +
-                    std::to_string(budget_) + " bytes a frame may build");
+                what + (fields ? " take " : " takes ") + std::to_string(cost) +
+                    " bytes of records, " + std::to_string(built_) +
+                    " built before it: past the budget of " + std::to_string(budget_) +
+                    " bytes a frame may build");
   }
   bool fail(std::uint32_t k, FaultKind kind, std::size_t at, std::string reason) {
     op_ = k;
@@ -280,8 +393,11 @@ class Walker {
   }
 
   const Op* ops_;
-  ByteArrayErl& r_;
+  const std::uint8_t* frame_;
+  const std::uint8_t* p_;
+  const std::uint8_t* end_;
   quil::Arena& arena_;
+  const quil::Name untyped_;  // the type of every record made: none
   std::size_t budget_;
   std::size_t built_ = 0;
   std::vector<std::pair<std::uint32_t, std::int32_t>> path_;  // (list or record op, element)
@@ -304,21 +420,6 @@ std::string frame_name(const Fault& f, const Reply* r) {
   return s;
 }
 
-bool decode_into(const Catalogue& catalogue, const Reply& reply, ByteArrayErl& r,
-                 quil::Arena& arena, quil::Record& out, Fault& fault, std::size_t body_start,
-                 std::size_t budget) {
-  Walker w(catalogue.ops(), r, arena, budget);
-  if (w.top(reply.first, reply.last, out)) return true;
-  std::string reason;
-  w.report(fault, reason);
-  fault.offset = fault.offset - body_start + kHeader;
-  fault.mod = reply.mod;
-  fault.act = reply.act;
-  fault.message = frame_name(fault, &reply) + ", byte " + std::to_string(fault.offset) +
-                  ", field `" + fault.field + "`: " + reason;
-  return false;
-}
-
 }  // namespace
 
 LogSink set_log_sink(LogSink sink) { return std::exchange(log_sink(), std::move(sink)); }
@@ -326,7 +427,47 @@ LogSink set_log_sink(LogSink sink) { return std::exchange(log_sink(), std::move(
 // ---- GameAction
 
 GameAction::GameAction(UserData& store, ActionCallBack& listener, const Catalogue& catalogue)
-    : store_(store), listener_(listener), catalogue_(catalogue) {
+    : store_(store),
+      listener_(listener),
+      catalogue_(catalogue),
+      per_reply_(catalogue.replies().size()) {
+  // What each reply's plan takes at the least (the bytes of its body, and of its records when
+  // its lists are empty), and the most bytes of records that a byte of an element of its
+  // outermost lists makes at the least (a byte of text makes one).
+  const std::vector<Op>& ops = catalogue.ops();
+  std::size_t ignored = 0;
+  const auto least = [&](const auto& self, std::uint32_t first, std::uint32_t last,
+                         std::uint32_t& body, std::size_t& per_byte) -> std::size_t {
+    std::size_t bytes = record_bytes(last - first);
+    for (std::uint32_t k = first; k < last; ++k) {
+      const Op& op = ops[k];
+      switch (op.code) {
+        case Code::record:
+          bytes += self(self, op.first, op.last, body, per_byte);
+          break;
+        case Code::list: {
+          body += 4;
+          std::uint32_t element_body = 0;
+          const std::size_t element = quil::Array::bytes(1) - quil::Array::bytes(0) +
+                                      self(self, op.first, op.last, element_body, ignored);
+          per_byte = std::max(per_byte, (element + op.min_element - 1) / op.min_element);
+          break;
+        }
+        case Code::s:
+          body += 4;
+          break;
+        default:
+          body += kWidth[static_cast<int>(op.code)];
+      }
+    }
+    return bytes;
+  };
+  for (std::size_t r = 0; r < per_reply_.size(); ++r) {
+    const Reply& reply = catalogue.replies()[r];
+    PerReply& plan = per_reply_[r];
+    plan.fixed_bytes = least(least, reply.first, reply.last, plan.min_body, plan.per_byte);
+  }
+
   const auto& mods = catalogue.modules();
   bool fits = store.root()->size() == mods.size();
   for (std::size_t k = 0; fits && k < mods.size(); ++k)
@@ -345,8 +486,8 @@ std::size_t GameAction::held_bytes() noexcept { return stream().held.size(); }
 
 void GameAction::reset_buffer() noexcept {
   Stream& s = stream();
-  s.held.clear();
-  s.held.shrink_to_fit();
+  s.held.release();
+  s.need = 0;
   s.consumed = 0;
   s.dropping = false;
 }
@@ -357,46 +498,56 @@ void GameAction::fault(Fault f) const {
 
 void GameAction::parsePackets(std::span<const std::uint8_t> data) {
   Stream& s = stream();
+  // The common case of a small chunk: it joins a held frame that it does not complete (and
+  // that this decoder's bound admits: decoders of one thread may have different bounds).
+  if (s.need > s.held.size() + data.size() && s.need <= max_frame_) {
+    s.held.append_reserved(data.data(), data.size());
+    return;
+  }
+  parse(data);
+}
+
+// parsePackets past its common case: out of line, so that the common case stays small.
+[[gnu::noinline]] void GameAction::parse(std::span<const std::uint8_t> data) {
+  Stream& s = stream();
   if (s.dropping) return;
   try {
     std::size_t used = 0;  // bytes of the chunk that went to complete the held frame
     if (!s.held.empty()) {
-      // The held bytes go in front of the chunk. Only as much of the chunk joins them as their
-      // frame needs (its length field first, then the rest of it); the buffer is empty while
-      // the joined frame is read, and the rest of the chunk is read where it stands.
-      std::vector<std::uint8_t> joined = std::move(s.held);
-      s.held.clear();
+      // Only as much of the chunk joins the held bytes as their frame needs (its length field
+      // first, then the rest of it).
+      Held& held = s.held;
       const auto top_up = [&](std::size_t want) {
-        const std::size_t n = std::min(want - joined.size(), data.size() - used);
-        joined.insert(joined.end(), data.begin() + static_cast<std::ptrdiff_t>(used),
-                      data.begin() + static_cast<std::ptrdiff_t>(used + n));
+        const std::size_t n = std::min(want - held.size(), data.size() - used);
+        held.append(data.data() + used, n);
         used += n;
       };
-      if (joined.size() < 4) top_up(4);
-      if (joined.size() >= 4) {
-        const std::int64_t pack_len = static_cast<std::int32_t>(
-            (std::uint32_t{joined[0]} << 24) | (std::uint32_t{joined[1]} << 16) |
-            (std::uint32_t{joined[2]} << 8) | std::uint32_t{joined[3]});
-        const auto frame = static_cast<std::uint64_t>(pack_len) + 4;
-        if (pack_len >= 8 && frame <= max_frame_ && joined.size() < frame) {
-          joined.reserve(static_cast<std::size_t>(frame));
-          top_up(static_cast<std::size_t>(frame));
-        }
+      if (held.size() < 4) {
+        top_up(4);
+        if (held.size() < 4) return;
       }
-      const std::size_t keep = run(joined);  // one frame at most, or a fault
+      s.know_length(max_frame_);
+      if (s.need) {
+        top_up(s.need);
+        if (held.size() < s.need) return;  // still incomplete: the whole chunk has joined it
+      }
+      // The frame is whole (or its length is bad). The buffer is empty while it is read; its
+      // storage comes back after.
+      Held joined;
+      joined.swap(held);
+      s.need = 0;
+      run(joined.view());
       if (s.dropping) return;
-      if (keep < joined.size()) {  // still incomplete: the whole chunk has joined it
-        s.held = std::move(joined);
-        return;
-      }
+      joined.clear();
+      if (held.empty()) held.swap(joined);
     }
     const std::span<const std::uint8_t> rest = data.subspan(used);
     const std::size_t keep = run(rest);
-    if (!s.dropping && keep < rest.size())
-      s.held.assign(rest.begin() + static_cast<std::ptrdiff_t>(keep), rest.end());
+    if (!s.dropping && keep < rest.size()) s.hold(rest.subspan(keep), max_frame_);
   } catch (...) {
     // A listener's exception: the frames after its own are lost, so the stream is out of frame.
     s.held.clear();
+    s.need = 0;
     s.dropping = true;
     throw;
   }
@@ -406,16 +557,12 @@ void GameAction::parsePackets(std::span<const std::uint8_t> data) {
 // the input if there are none, or if the rest was dropped).
 std::size_t GameAction::run(std::span<const std::uint8_t> input) {
   Stream& s = stream();
-  ByteArrayErl r;
-  r.writeBuf(input);
   std::size_t pos = 0;
   const std::size_t n = input.size();
-  for (;;) {
-    const std::size_t rest = n - pos;
-    if (rest < 4) break;
-    r.setPos(pos + 1);
-    const std::int32_t pack_len = r.readInt();
-    if (pack_len < 8 || static_cast<std::uint64_t>(pack_len) + 4 > max_frame_) {
+  while (n - pos >= 4) {
+    const std::uint8_t* const head = input.data() + pos;
+    const auto pack_len = static_cast<std::int32_t>(load_be32(head));
+    if (pack_len < 8 || static_cast<std::uint64_t>(pack_len) + 4 > max_frame_) [[unlikely]] {
       Fault f{FaultKind::bad_length, {}, {}, pack_len, 0, {}, {}};
       f.message = "frame length " + std::to_string(pack_len) + " at byte " +
                   std::to_string(s.consumed) + " of the stream" +
@@ -425,25 +572,33 @@ std::size_t GameAction::run(std::span<const std::uint8_t> input) {
                   "; the rest of the stream is dropped";
       s.dropping = true;
       fault(std::move(f));
-      pos = n;
-      break;
+      return n;
     }
     const std::size_t frame = static_cast<std::size_t>(pack_len) + 4;
-    if (rest < frame) break;
-    const std::int32_t mod = r.readInt();
-    const std::int32_t act = r.readInt();
+    if (n - pos < frame) break;
+    const auto mod = static_cast<std::int32_t>(load_be32(head + 4));
+    const auto act = static_cast<std::int32_t>(load_be32(head + 8));
     quil::RecordRef record;
     if (const Reply* reply = catalogue_.find(mod, act)) {
-      r.set_limit(frame - kHeader);
-      Fault f{FaultKind::short_body, mod, act, pack_len, 0, {}, {}};
-      // The frame's records share the blocks of one arena, the first sized for the reply's
-      // own record: they live on while any of them is held.
+      // The frame's records share the blocks of one arena, the first sized for what the reply
+      // builds at the least and about what the rest of its body holds: they live on while any
+      // of them is held.
+      const PerReply& plan =
+          per_reply_[static_cast<std::size_t>(reply - catalogue_.replies().data())];
+      const std::size_t body = frame - kHeader;
       const std::size_t fields = reply->last - reply->first;
-      quil::Arena arena(record_bytes(fields));
+      quil::Arena arena(plan.fixed_bytes +
+                        (body > plan.min_body ? body - plan.min_body : 0) * plan.per_byte);
       record = arena.record(quil::Flavour::plain, {}, fields);
-      if (decode_into(catalogue_, *reply, r, arena, *record, f, pos + kHeader, max_build_)) {
-        store_.table(reply->module).set(reply->action_key, record);
+      Walker w(catalogue_.ops(), head, head + kHeader, head + frame, arena, max_build_);
+      if (w.top(reply->first, reply->last, *record)) [[likely]] {
+        store(*reply, record);
       } else {
+        Fault f{FaultKind::short_body, mod, act, pack_len, 0, {}, {}};
+        std::string reason;
+        w.report(f, reason);
+        f.message = frame_name(f, reply) + ", byte " + std::to_string(f.offset) + ", field `" +
+                    f.field + "`: " + reason;
         record = quil::Record::make();
         fault(std::move(f));
       }
@@ -454,8 +609,25 @@ std::size_t GameAction::run(std::span<const std::uint8_t> input) {
     listener_.EventCallBack(mod, act, record);
     pos += frame;
   }
-  r.clear();
   return pos;
+}
+
+// Stands a decoded reply in its module's table under its action key. Fields of a record are
+// never removed, so the place the key was found at last time is tried first.
+void GameAction::store(const Reply& reply, const quil::RecordRef& record) {
+  quil::Record& table = store_.table(reply.module);
+  const auto index = static_cast<std::size_t>(&reply - catalogue_.replies().data());
+  std::uint32_t& slot = per_reply_[index].slot;
+  if (slot < table.size() && table[slot].name == reply.action_key) {
+    table[slot].value = record;
+    return;
+  }
+  table.set(reply.action_key, record);
+  for (std::size_t k = table.size(); k-- > 0;)
+    if (table[k].name == reply.action_key) {
+      slot = static_cast<std::uint32_t>(k);
+      break;
+    }
 }
 
 }  // namespace courtkit::gen

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "walk.h"
 
@@ -13,10 +14,37 @@ using quil::Record;
 using quil::Value;
 using quil::detail::Level;
 
+namespace {
+
+// Whether any of the 8 bytes of `w` needs escaping in a JSON string: '"', '\\' or a control
+// byte below 0x20. Exact: a byte that needs none never sets its flag.
+constexpr bool needs_escape(std::uint64_t w) noexcept {
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  const auto zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+  const std::uint64_t below_space = (w - 0x20 * ones) & ~w & highs;
+  return (below_space | zero_byte(w ^ (0x22 * ones)) | zero_byte(w ^ (0x5C * ones))) != 0;
+}
+
+constexpr bool needs_escape(unsigned char c) noexcept { return c < 0x20 || c == '"' || c == '\\'; }
+
+}  // namespace
+
 void write_string(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
+  const char* p = s.data();
+  const char* const end = p + s.size();
   out.push_back('"');
-  for (unsigned char c : s) {
+  while (p != end) {
+    // The run that needs no escaping, eight bytes at a time, goes out in one piece.
+    const char* run = p;
+    for (std::uint64_t w; end - p >= 8; p += 8) {
+      std::memcpy(&w, p, 8);
+      if (needs_escape(w)) break;
+    }
+    while (p != end && !needs_escape(static_cast<unsigned char>(*p))) ++p;
+    out.append(run, p);
+    if (p == end) break;
+    const auto c = static_cast<unsigned char>(*p++);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -25,14 +53,10 @@ void write_string(std::string& out, std::string_view s) {
       case '\t': out += "\\t"; break;
       case '\b': out += "\\b"; break;
       case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(hex[c >> 4]);
-          out.push_back(hex[c & 15]);
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
+      default: {
+        const char u[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+        out.append(u, sizeof u);
+      }
     }
   }
   out.push_back('"');

@@ -112,7 +112,8 @@ TEST(Catalogue, ErrorsInALayoutFileNameTheLineAndColumn) {
   const std::vector<Case> cases = {
       {"module 0 a\n0 0 x: y:q", "t.def:2:10: unknown reader code 'q' of field `y`"},
       {"module 0 a\n0 0 x: list[Nope]", "t.def:2:13: unknown record `Nope`"},
-      {"module 0 a\n0 0 x: a:i, b:h, a:b", "t.def:2:18: field `a` repeats a name of its level"},
+      {"module 0 a\n0 0 x: a:i, b:h, a:b",
+       "t.def:2:18: field `a` repeats a name of its level (first at t.def:2:8)"},
       {"record R: a:i\nmodule 0 a\n0 0 x: a:b, R", "t.def:1:11: field `a` repeats"},
       {"module 0 a\n0 0 x: l[e{}]", "t.def:2:8: the elements of list `l` read no byte"},
       {"module 0 a\n0 0 x: l[a:i", "t.def:2:13: expected ']'"},
@@ -132,6 +133,46 @@ TEST(Catalogue, ErrorsInALayoutFileNameTheLineAndColumn) {
       ADD_FAILURE() << "no error";
     } catch (const courtkit::error& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(Catalogue, RepliesAreFoundByTheirIdsCloseTogetherOrFarApart) {
+  // Module 1's ids are close enough for a table; module 2's are searched.
+  const gen::Catalogue c = gen::Catalogue::compile(
+      "module 1 near\n1 1 a: x:i\n1 3 b: x:i\n1 7 c: x:i\n"
+      "module 2 far\n2 0 d: x:i\n2 5 e: x:i\n2 2147483647 f: x:i\n",
+      "t.def");
+  struct Case {
+    std::int32_t mod, act;
+    const char* key;  // null: not decoded
+  };
+  const Case cases[] = {
+      {1, 1, "a"},
+      {1, 3, "b"},
+      {1, 7, "c"},
+      {1, 0, nullptr},
+      {1, 2, nullptr},
+      {1, 8, nullptr},
+      {1, -1, nullptr},
+      {1, INT32_MAX, nullptr},
+      {1, INT32_MIN, nullptr},
+      {2, 0, "d"},
+      {2, 5, "e"},
+      {2, INT32_MAX, "f"},
+      {2, 6, nullptr},
+      {2, INT32_MIN, nullptr},
+      {3, 0, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.mod) + "." + std::to_string(k.act));
+    const gen::Reply* r = c.find(k.mod, k.act);
+    if (!k.key) {
+      EXPECT_EQ(r, nullptr);
+    } else {
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r->action_key.view(), k.key);
+      EXPECT_EQ(r->act, k.act);
     }
   }
 }

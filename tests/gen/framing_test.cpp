@@ -113,6 +113,22 @@ TEST_F(FramingStore, TheBufferIsSharedByEveryGameAction) {
   EXPECT_EQ(other.frames[0].record->get("timestamp").as_int(), 5);
 }
 
+TEST_F(FramingStore, AHeldFrameIsMeasuredByTheBoundOfTheDecoderThatGoesOn) {
+  Recorder other;
+  gen::GameAction strict(store, other);
+  strict.set_max_frame(20);
+  std::vector<gen::FaultKind> faults;
+  strict.set_error_hook([&](const gen::Fault& f) { faults.push_back(f.kind); });
+  const Bytes f = frame(10, 3, Body().s("gm").s(std::string(20, 'x')));  // 44 bytes
+  feed(Bytes(f.begin(), f.begin() + 6));
+  strict.parsePackets(Bytes(f.begin() + 6, f.begin() + 7));
+  EXPECT_EQ(faults, std::vector<gen::FaultKind>{gen::FaultKind::bad_length});
+  EXPECT_EQ(gen::GameAction::held_bytes(), 0u);
+  feed(Bytes(f.begin() + 7, f.end()));  // out of frame until reset
+  EXPECT_TRUE(rec.frames.empty());
+  EXPECT_TRUE(other.frames.empty());
+}
+
 TEST_F(FramingStore, FrameIsStoredAndAnnouncedBeforeTheNextIsRead) {
   // chat.gm_chat then chat.enter_chat in one chunk.
   std::vector<std::string> seen;

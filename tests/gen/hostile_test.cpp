@@ -86,6 +86,16 @@ TEST(Hostile, CasesGiveTheSameOutcomeInEveryChunking) {
       {"a UTF-8 surrogate",
        frame(3, 0, Body().s("\xED\xA0\x80")),
        {"! bad_text 3.0 @12 war_report", "{\"mod\":3,\"act\":0,\"record\":{}}"}},
+      {"a code point above U+10FFFF",
+       frame(3, 0, Body().s("\xF4\x90\x80\x80")),
+       {"! bad_text 3.0 @12 war_report", "{\"mod\":3,\"act\":0,\"record\":{}}"}},
+      // ASCII is told eight bytes at a time: bad bytes after a word of it, and in a later word.
+      {"a bad byte after eight ASCII bytes",
+       frame(3, 0, Body().s("abcdefgh\xC3\x28")),
+       {"! bad_text 3.0 @12 war_report", "{\"mod\":3,\"act\":0,\"record\":{}}"}},
+      {"a bad byte in the second word of ASCII",
+       frame(3, 0, Body().s("abcdefghijk\xFFmnopq")),
+       {"! bad_text 3.0 @12 war_report", "{\"mod\":3,\"act\":0,\"record\":{}}"}},
       {"a truncated UTF-8 sequence",
        frame(3, 0, Body().s("ab\xE5\xAE")),
        {"! bad_text 3.0 @12 war_report", "{\"mod\":3,\"act\":0,\"record\":{}}"}},
@@ -215,6 +225,15 @@ TEST(Hostile, TheBuildBudgetIsSettable) {
   EXPECT_EQ(a.max_build(), gen::kDefaultMaxBuild);
   a.set_max_build(1u << 20);
   EXPECT_EQ(a.max_build(), 1u << 20);
+  // A budget below the reply's own record refuses the frame at its first field.
+  const Outcome tiny = feed(time_frame(7), 0, gen::kDefaultMaxFrame, 8);
+  ASSERT_EQ(tiny.faults.size(), 1u);
+  EXPECT_EQ(tiny.faults[0].message,
+            "frame 0.10 (player.get_server_time), byte 12, field `timestamp`: the reply's fields "
+            "take " +
+                std::to_string(quil::Record::bytes(1)) +
+                " bytes of records, 0 built before it: past the budget of 8 bytes a frame may "
+                "build");
 }
 
 TEST(Hostile, HeldBytesStayBelowTheBound) {

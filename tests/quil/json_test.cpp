@@ -23,6 +23,41 @@ TEST(Json, ScalarsAndEscapes) {
   for (const auto& c : cases) EXPECT_EQ(json::to_string(c.v), c.want);
 }
 
+TEST(Json, EveryByteEscapesAlikeWhereverItStands) {
+  // Texts are scanned eight bytes at a time: a byte that needs escaping must be found at every
+  // place within and across those words, and bytes next to those that need it (0x1F, 0x21, 0x23,
+  // 0x5B, 0x5D, 0x7F, 0x80, 0xFF) must pass unchanged.
+  const auto escaped = [](unsigned char c) -> std::string {
+    switch (c) {
+      case '"': return "\\\"";
+      case '\\': return "\\\\";
+      case '\n': return "\\n";
+      case '\r': return "\\r";
+      case '\t': return "\\t";
+      case '\b': return "\\b";
+      case '\f': return "\\f";
+    }
+    if (c < 0x20) {
+      static constexpr char hex[] = "0123456789abcdef";
+      return std::string("\\u00") + hex[c >> 4] + hex[c & 15];
+    }
+    return std::string(1, static_cast<char>(c));
+  };
+  for (int c = 0; c < 256; ++c) {
+    for (std::size_t at : {0, 1, 7, 8, 9, 15, 16, 22}) {
+      std::string text(23, 'a');
+      text[at] = static_cast<char>(c);
+      text[(at + 11) % 23] = '\\';  // a second escape in another word
+      std::string want = "\"";
+      for (unsigned char t : text) want += escaped(t);
+      want += "\"";
+      std::string out;
+      json::write_string(out, text);
+      ASSERT_EQ(out, want) << "byte " << c << " at " << at;
+    }
+  }
+}
+
 TEST(Json, PlainAndTaggedRecords) {
   EnumRef e = Enum::create("orvan.SomState", {"tName"});
   RecordRef proto = Record::make(Flavour::data, Name("Hid"));
