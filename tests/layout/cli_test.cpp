@@ -10,23 +10,11 @@
 
 #include "courtkit/layout.h"
 
+#include "../tool.h"
+
 namespace {
 
-struct Run {
-  int status;
-  std::string out;
-};
-
-Run run(const std::string& args) {
-  const std::string cmd = std::string(COURTKIT_CLI) + " layout " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {-1, ""};
-  std::string out;
-  std::array<char, 4096> buf;
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  const int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
+tooltest::Run run(const std::string& args) { return tooltest::run("layout " + args + " 2>&1"); }
 
 TEST(Cli, PrintsTheLibraryAsTheLibraryDumpsIt) {
   auto r = run("stu/chat/library --indent 0");

@@ -6,25 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "../tool.h"
+
 namespace {
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-};
+using CliRun = tooltest::Run;
 
 // Runs the built tool with `args` (stderr discarded) and returns its exit status and stdout.
-CliRun run_cli(const std::string& args) {
-  CliRun r;
-  const std::string cmd = std::string("'") + COURTKIT_CLI + "' " + args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[65536];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+CliRun run_cli(const std::string& args) { return tooltest::run(args + " 2>/dev/null"); }
 
 std::vector<std::string> keys(simdjson::dom::object o, std::size_t n) {
   std::vector<std::string> out;

@@ -7,22 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "../tool.h"
+
 namespace {
 
-struct Result {
-  int status;
-  std::string out;  // stdout, then stderr
-};
+using Result = tooltest::Run;  // out: stdout, then stderr
 
 Result run(const std::string& args, const std::string& env = "") {
-  const std::string cmd = env + std::string(COURTKIT_CLI) + " table " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {-1, ""};
-  std::string out;
-  char buf[65536];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+  return tooltest::run("table " + args + " 2>&1", env);
 }
 
 const std::string kContent = " --content " COURTKIT_SOURCE_DIR "/content";
