@@ -16,6 +16,7 @@
 // their own, so separate writers may run on separate threads, over one shared value too (see
 // quil.h on sharing records).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -98,5 +99,13 @@ std::string to_string(const quil::Value& v, const Options& opt = {});
 void write_string(std::string& out, std::string_view s);
 void write_number(std::string& out, double d);
 void write_number(std::string& out, std::int64_t i);
+
+// The same two writings straight into memory, for a printer that keeps its own buffer: each
+// writes at `out`, which must have room for the most the value can take, and returns the end of
+// what it wrote. write_string above is this one's escaping.
+constexpr std::size_t kNumberMost = 20;  // "-9223372036854775808"
+constexpr std::size_t string_most(std::size_t size) noexcept { return 2 + 6 * size; }
+char* write_string(char* out, std::string_view s) noexcept;
+char* write_number(char* out, std::int64_t i) noexcept;
 
 }  // namespace courtkit::json

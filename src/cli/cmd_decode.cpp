@@ -53,13 +53,16 @@ std::string help() { return std::string(kHelp); }
 
 // Prints each announced frame as its JSON line, as json::write prints the record (plain, on one
 // line), walking the reply's plan beside the record: the members' names are escaped once, when
-// the printer is made, and the values go straight to the JSON writer's number and string
-// writing. A member that is not where the plan puts it (or of another kind) goes through
-// json::write, so the line is the same whatever the record holds. The lines gather in a buffer
-// that goes out when it is full and at drain().
+// the printer is made, and the values go straight to the JSON writer's raw number and string
+// writing, into a buffer of the printer's own that makes room before each piece. A member that
+// is not where the plan puts it (or of another kind) goes through json::write, so the line is
+// the same whatever the record holds. The lines gather in the buffer, which goes out when it is
+// full and at drain().
 class Printer : public gen::ActionCallBack {
  public:
-  explicit Printer(const gen::Catalogue& catalogue) : catalogue_(catalogue) {
+  explicit Printer(const gen::Catalogue& catalogue)
+      : catalogue_(catalogue), buf_(kFlushAt + kSlack) {
+    at_ = buf_.data();
     keys_.reserve(catalogue.ops().size());
     for (const gen::Op& op : catalogue.ops()) {
       std::string key = ",";
@@ -71,46 +74,81 @@ class Printer : public gen::ActionCallBack {
 
   void EventCallBack(std::int32_t ModId, std::int32_t ActionId,
                      const quil::RecordRef& Result) override {
-    out_ += "{\"mod\":";
-    json::write_number(out_, std::int64_t{ModId});
-    out_ += ",\"act\":";
-    json::write_number(out_, std::int64_t{ActionId});
-    out_ += ",\"record\":";
+    put("{\"mod\":");
+    number(ModId);
+    put(",\"act\":");
+    number(ActionId);
+    put(",\"record\":");
     if (const gen::Reply* reply = catalogue_.find(ModId, ActionId); reply && Result)
       record(*Result, reply->first, reply->last);
     else
-      json::write(out_, quil::Value(Result));
-    out_ += "}\n";
-    if (out_.size() >= kFlushAt) drain();
+      fallback(quil::Value(Result));
+    put("}\n");
+    if (size() >= kFlushAt) drain();
   }
 
   // Writes out the lines gathered so far.
   void drain() {
-    write_out(out_);
-    out_.clear();
+    write_out(std::string_view(buf_.data(), size()));
+    at_ = buf_.data();
   }
 
  private:
   static constexpr std::size_t kFlushAt = 256u << 10;
+  static constexpr std::size_t kSlack = 64u << 10;  // room past kFlushAt before the buffer grows
+
+  std::size_t size() const noexcept { return static_cast<std::size_t>(at_ - buf_.data()); }
+
+  // Makes room for `n` more bytes at at_.
+  void room(std::size_t n) {
+    if (static_cast<std::size_t>(buf_.data() + buf_.size() - at_) >= n) return;
+    const std::size_t used = size();
+    buf_.resize(std::max(buf_.size() * 2, used + n));
+    at_ = buf_.data() + used;
+  }
+
+  void put(std::string_view t) {
+    room(t.size());
+    std::memcpy(at_, t.data(), t.size());
+    at_ += t.size();
+  }
+  void put(char c) {
+    room(1);
+    *at_++ = c;
+  }
+  void number(std::int64_t i) {
+    room(json::kNumberMost);
+    at_ = json::write_number(at_, i);
+  }
+  void string(std::string_view s) {
+    room(json::string_most(s.size()));
+    at_ = json::write_string(at_, s);
+  }
+  // What the plan does not foresee, through the JSON writer.
+  void fallback(const quil::Value& v) {
+    scratch_.clear();
+    json::write(scratch_, v);
+    put(scratch_);
+  }
 
   // A record laid out by ops [first, last).
   void record(const quil::Record& r, std::uint32_t first, std::uint32_t last) {
     const gen::Op* ops = catalogue_.ops().data();
-    out_ += '{';
+    put('{');
     for (std::size_t i = 0; i < r.size(); ++i) {
       const quil::Field& f = r[i];
       const std::size_t k = first + i;
       if (k < last && f.name == ops[k].name) {
-        out_.append(keys_[k], i == 0 ? 1 : 0);
+        put(std::string_view(keys_[k]).substr(i == 0 ? 1 : 0));
         value(f.value, ops[k]);
       } else {
-        if (i > 0) out_ += ',';
-        json::write_string(out_, f.name.view());
-        out_ += ':';
-        json::write(out_, f.value);
+        if (i > 0) put(',');
+        string(f.name.view());
+        put(':');
+        fallback(f.value);
       }
     }
-    out_ += '}';
+    put('}');
   }
 
   void value(const quil::Value& v, const gen::Op& op) {
@@ -119,22 +157,22 @@ class Printer : public gen::ActionCallBack {
       case gen::Code::h:
       case gen::Code::i:
       case gen::Code::l:
-        if (const std::int64_t* i = v.if_int()) return json::write_number(out_, *i);
+        if (const std::int64_t* i = v.if_int()) return number(*i);
         break;
       case gen::Code::s:
-        if (const auto t = v.if_string()) return json::write_string(out_, *t);
+        if (const auto t = v.if_string()) return string(*t);
         break;
       case gen::Code::list:
         if (const quil::Array* a = v.if_array()) {
-          out_ += '[';
+          put('[');
           for (std::size_t e = 0; e < a->size(); ++e) {
-            if (e > 0) out_ += ',';
+            if (e > 0) put(',');
             if (const quil::Record* r = (*a)[e].if_record())
               record(*r, op.first, op.last);
             else
-              json::write(out_, (*a)[e]);
+              fallback((*a)[e]);
           }
-          out_ += ']';
+          put(']');
           return;
         }
         break;
@@ -142,12 +180,14 @@ class Printer : public gen::ActionCallBack {
         if (const quil::Record* r = v.if_record()) return record(*r, op.first, op.last);
         break;
     }
-    json::write(out_, v);
+    fallback(v);
   }
 
   const gen::Catalogue& catalogue_;
   std::vector<std::string> keys_;  // per op: ",\"name\":"
-  std::string out_;
+  std::vector<char> buf_;          // the lines gathered, up to at_
+  char* at_ = nullptr;
+  std::string scratch_;  // json::write's text of a value off the plan
 };
 
 // The input: a file, or standard input for "-".

@@ -1,5 +1,6 @@
 #include "courtkit/json.h"
 
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -29,11 +30,11 @@ constexpr bool needs_escape(unsigned char c) noexcept { return c < 0x20 || c == 
 
 }  // namespace
 
-void write_string(std::string& out, std::string_view s) {
+char* write_string(char* out, std::string_view s) noexcept {
   static constexpr char hex[] = "0123456789abcdef";
   const char* p = s.data();
   const char* const end = p + s.size();
-  out.push_back('"');
+  *out++ = '"';
   while (p != end) {
     // The run that needs no escaping, eight bytes at a time, goes out in one piece.
     const char* run = p;
@@ -42,30 +43,82 @@ void write_string(std::string& out, std::string_view s) {
       if (needs_escape(w)) break;
     }
     while (p != end && !needs_escape(static_cast<unsigned char>(*p))) ++p;
-    out.append(run, p);
+    std::memcpy(out, run, static_cast<std::size_t>(p - run));
+    out += p - run;
     if (p == end) break;
     const auto c = static_cast<unsigned char>(*p++);
+    char e = 0;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"': e = '"'; break;
+      case '\\': e = '\\'; break;
+      case '\n': e = 'n'; break;
+      case '\r': e = 'r'; break;
+      case '\t': e = 't'; break;
+      case '\b': e = 'b'; break;
+      case '\f': e = 'f'; break;
       default: {
         const char u[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-        out.append(u, sizeof u);
+        std::memcpy(out, u, sizeof u);
+        out += sizeof u;
+        continue;
       }
     }
+    *out++ = '\\';
+    *out++ = e;
   }
-  out.push_back('"');
+  *out++ = '"';
+  return out;
+}
+
+void write_string(std::string& out, std::string_view s) {
+  const std::size_t at = out.size();
+  out.resize(at + string_most(s.size()));
+  out.resize(static_cast<std::size_t>(write_string(out.data() + at, s) - out.data()));
+}
+
+namespace {
+
+// "00" "01" ... "99": two digits at a time.
+constexpr auto kPairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[2 * i] = static_cast<char>('0' + i / 10);
+    t[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+int digits(std::uint64_t u) noexcept {
+  for (int n = 1;; n += 4, u /= 10000) {
+    if (u < 10) return n;
+    if (u < 100) return n + 1;
+    if (u < 1000) return n + 2;
+    if (u < 10000) return n + 3;
+  }
+}
+
+}  // namespace
+
+char* write_number(char* out, std::int64_t i) noexcept {
+  auto u = static_cast<std::uint64_t>(i);
+  if (i < 0) {
+    *out++ = '-';
+    u = 0 - u;
+  }
+  char* const end = out + digits(u);
+  char* p = end;
+  for (; u >= 100; u /= 100) {
+    p -= 2;
+    std::memcpy(p, &kPairs[2 * (u % 100)], 2);
+  }
+  if (u >= 10) std::memcpy(p - 2, &kPairs[2 * u], 2);
+  else p[-1] = static_cast<char>('0' + u);
+  return end;
 }
 
 void write_number(std::string& out, std::int64_t i) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, i);
-  out.append(buf, r.ptr);
+  char buf[kNumberMost];
+  out.append(buf, write_number(buf, i));
 }
 
 void write_number(std::string& out, double d) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace courtkit;
 using namespace courtkit::quil;
@@ -21,6 +23,21 @@ TEST(Json, ScalarsAndEscapes) {
       {Value("称号"), "\"称号\""},
   };
   for (const auto& c : cases) EXPECT_EQ(json::to_string(c.v), c.want);
+}
+
+TEST(Json, IntegersAtEveryDigitCount) {
+  // Digits go out two at a time from the end: each length, odd and even, at both of its ends,
+  // and the extremes (the least has no positive counterpart).
+  std::vector<std::int64_t> values = {0, std::numeric_limits<std::int64_t>::min(),
+                                      std::numeric_limits<std::int64_t>::max(),
+                                      1000000000000000000, -1000000000000000001};
+  for (std::int64_t p = 1; p <= std::numeric_limits<std::int64_t>::max() / 10; p *= 10)
+    for (std::int64_t v : {p, p * 10 - 1, p + 1}) values.insert(values.end(), {v, -v});
+  for (std::int64_t v : values) {
+    std::string out = "x";
+    json::write_number(out, v);
+    ASSERT_EQ(out, "x" + std::to_string(v));
+  }
 }
 
 TEST(Json, EveryByteEscapesAlikeWhereverItStands) {
