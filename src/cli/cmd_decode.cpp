@@ -65,11 +65,13 @@ class Printer : public gen::ActionCallBack {
     at_ = buf_.data();
     keys_.reserve(catalogue.ops().size());
     for (const gen::Op& op : catalogue.ops()) {
-      std::string key = ",";
-      json::write_string(key, op.name.view());
-      key += ':';
-      keys_.push_back(std::move(key));
+      const std::size_t at = key_text_.size();
+      key_text_ += ',';
+      json::write_string(key_text_, op.name.view());
+      key_text_ += ':';
+      keys_.push_back({at, key_text_.size() - at});
     }
+    key_text_.append(kShortKey, '\0');  // a short key's copy may read past the last one
   }
 
   void EventCallBack(std::int32_t ModId, std::int32_t ActionId,
@@ -94,6 +96,10 @@ class Printer : public gen::ActionCallBack {
   }
 
  private:
+  struct Key {
+    std::size_t at, size;  // of ",\"name\":" in key_text_
+  };
+  static constexpr std::size_t kShortKey = 32;
   static constexpr std::size_t kFlushAt = 256u << 10;
   static constexpr std::size_t kSlack = 64u << 10;  // room past kFlushAt before the buffer grows
 
@@ -115,6 +121,16 @@ class Printer : public gen::ActionCallBack {
   void put(char c) {
     room(1);
     *at_++ = c;
+  }
+  // A member's name from key_text_, without its comma when `skip` is 1. A short one goes in a
+  // copy of fixed size, of which what lies past the name is written over next.
+  void key(const Key& k, std::size_t skip) {
+    const char* from = key_text_.data() + k.at + skip;
+    const std::size_t n = k.size - skip;
+    if (n > kShortKey) return put(std::string_view(from, n));
+    room(kShortKey);
+    std::memcpy(at_, from, kShortKey);
+    at_ += n;
   }
   void number(std::int64_t i) {
     room(json::kNumberMost);
@@ -139,7 +155,7 @@ class Printer : public gen::ActionCallBack {
       const quil::Field& f = r[i];
       const std::size_t k = first + i;
       if (k < last && f.name == ops[k].name) {
-        put(std::string_view(keys_[k]).substr(i == 0 ? 1 : 0));
+        key(keys_[k], i == 0 ? 1 : 0);
         value(f.value, ops[k]);
       } else {
         if (i > 0) put(',');
@@ -184,7 +200,8 @@ class Printer : public gen::ActionCallBack {
   }
 
   const gen::Catalogue& catalogue_;
-  std::vector<std::string> keys_;  // per op: ",\"name\":"
+  std::string key_text_;
+  std::vector<Key> keys_;  // per op
   std::vector<char> buf_;          // the lines gathered, up to at_
   char* at_ = nullptr;
   std::string scratch_;  // json::write's text of a value off the plan
