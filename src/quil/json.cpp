@@ -36,15 +36,14 @@ char* write_string(char* out, std::string_view s) noexcept {
   const char* const end = p + s.size();
   *out++ = '"';
   while (p != end) {
-    // The run that needs no escaping, eight bytes at a time, goes out in one piece.
-    const char* run = p;
-    for (std::uint64_t w; end - p >= 8; p += 8) {
+    // What needs no escaping goes out eight bytes at a time, then byte by byte up to the next
+    // byte that does.
+    for (std::uint64_t w; end - p >= 8; p += 8, out += 8) {
       std::memcpy(&w, p, 8);
       if (needs_escape(w)) break;
+      std::memcpy(out, &w, 8);
     }
-    while (p != end && !needs_escape(static_cast<unsigned char>(*p))) ++p;
-    std::memcpy(out, run, static_cast<std::size_t>(p - run));
-    out += p - run;
+    while (p != end && !needs_escape(static_cast<unsigned char>(*p))) *out++ = *p++;
     if (p == end) break;
     const auto c = static_cast<unsigned char>(*p++);
     char e = 0;
