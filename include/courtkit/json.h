@@ -16,8 +16,10 @@
 // their own, so separate writers may run on separate threads, over one shared value too (see
 // quil.h on sharing records).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +108,84 @@ void write_number(std::string& out, std::int64_t i);
 constexpr std::size_t kNumberMost = 20;  // "-9223372036854775808"
 constexpr std::size_t string_most(std::size_t size) noexcept { return 2 + 6 * size; }
 char* write_string(char* out, std::string_view s) noexcept;
-char* write_number(char* out, std::int64_t i) noexcept;
+inline char* write_number(char* out, std::int64_t i) noexcept;  // below, to be inlined
+
+namespace detail {
+
+// "00" "01" ... "99": two digits at a time.
+inline constexpr auto kPairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[2 * i] = static_cast<char>('0' + i / 10);
+    t[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+inline void two(char* p, std::uint32_t v) noexcept { std::memcpy(p, &kPairs[2 * v], 2); }
+
+// The digits of `u` (1 for 0): an estimate from its bit length, put right by one comparison.
+inline int digits(std::uint64_t u) noexcept {
+  static constexpr std::uint64_t pow10[] = {
+      1ull,
+      10ull,
+      100ull,
+      1000ull,
+      10000ull,
+      100000ull,
+      1000000ull,
+      10000000ull,
+      100000000ull,
+      1000000000ull,
+      10000000000ull,
+      100000000000ull,
+      1000000000000ull,
+      10000000000000ull,
+      100000000000000ull,
+      1000000000000000ull,
+      10000000000000000ull,
+      100000000000000000ull,
+      1000000000000000000ull,
+      10000000000000000000ull,
+  };
+  u |= 1;  // as many digits, and 0 has one
+  const int bits = 64 - __builtin_clzll(u);
+  const int n = (bits * 1233) >> 12;  // about bits * log10(2): the digits, or one less
+  return n + 1 - (u < pow10[n] ? 1 : 0);
+}
+
+}  // namespace detail
+
+inline char* write_number(char* out, std::int64_t i) noexcept {
+  using detail::digits;
+  using detail::two;
+  auto u = static_cast<std::uint64_t>(i);
+  if (i < 0) {
+    *out++ = '-';
+    u = 0 - u;
+  }
+  char* const end = out + digits(u);
+  char* p = end;
+  // The last eight digits at a time while more than eight are left, each eight in 32 bits.
+  while (u >= 100000000) {
+    const std::uint64_t q = u / 100000000;
+    const auto r = static_cast<std::uint32_t>(u - q * 100000000);
+    const std::uint32_t hi = r / 10000, lo = r % 10000;
+    p -= 8;
+    two(p, hi / 100);
+    two(p + 2, hi % 100);
+    two(p + 4, lo / 100);
+    two(p + 6, lo % 100);
+    u = q;
+  }
+  auto v = static_cast<std::uint32_t>(u);
+  for (; v >= 100; v /= 100) {
+    p -= 2;
+    two(p, v % 100);
+  }
+  if (v >= 10) two(p - 2, v);
+  else p[-1] = static_cast<char>('0' + v);
+  return end;
+}
 
 }  // namespace courtkit::json
