@@ -36,7 +36,8 @@ TEST(Json, IntegersAtEveryDigitCount) {
   for (std::int64_t v : values) {
     std::string out = "x";
     json::write_number(out, v);
-    ASSERT_EQ(out, "x" + std::to_string(v));
+    ASSERT_EQ(out.substr(0, 1), "x");  // appended to what was there
+    ASSERT_EQ(out.substr(1), std::to_string(v));
   }
 }
 
