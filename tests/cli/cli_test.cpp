@@ -12,34 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "../tool.h"
+
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Result = tooltest::Split;
 
 // Runs `courtkit <args>` with standard output sent to `out` ("" for a file of its own).
 Result run(const std::string& args, const std::string& out = "") {
-  const auto dir = std::filesystem::temp_directory_path();
-  const std::string tag = "courtkit_cli_test_" + std::to_string(::getpid());
-  const auto out_file = dir / (tag + ".out");
-  const auto err_file = dir / (tag + ".err");
-  std::string cmd = std::string(COURTKIT_CLI) + " " + args + " ";
-  cmd.append(out.empty() ? std::string(">").append(out_file.string()) : out);
-  cmd.append(" 2>").append(err_file.string());
-  const int rc = std::system(cmd.c_str());
-  Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out_file), slurp(err_file)};
-  std::filesystem::remove(out_file);
-  std::filesystem::remove(err_file);
-  return r;
+  return tooltest::run_split(args, "cli_test", out);
 }
 
 struct Command {

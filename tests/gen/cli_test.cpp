@@ -11,38 +11,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "../tool.h"
 #include "stream.h"
 
 namespace gentest {
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Result = tooltest::Split;
 
 // Temporary files of this process (tests of other builds may run beside it).
 std::string own(const std::string& tag) { return tag + "_" + std::to_string(::getpid()); }
 
 Result run_cli(const std::string& args, const std::string& name) {
-  const std::string tag = own(name);
-  const auto dir = std::filesystem::temp_directory_path();
-  const auto out = dir / ("courtkit_decode_" + tag + ".out");
-  const auto err = dir / ("courtkit_decode_" + tag + ".err");
-  const std::string cmd =
-      std::string(COURTKIT_CLI) + " decode " + args + " >" + out.string() + " 2>" + err.string();
-  const int rc = std::system(cmd.c_str());
-  Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return r;
+  return tooltest::run_split("decode " + args, "decode_" + name);
 }
 
 std::string write_stream(const Bytes& b, const std::string& tag) {
