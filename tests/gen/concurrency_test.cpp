@@ -9,7 +9,6 @@
 namespace gentest {
 namespace {
 
-Bytes time_frame(std::int32_t t) { return frame(0, 10, Body().i(t)); }
 
 // A stream of small and large frames: texts, lists, frames that are not decoded and a malformed
 // one, tagged so that two streams never give the same lines.
@@ -40,27 +39,9 @@ Bytes mixed_stream(std::int32_t tag, int frames) {
 }
 
 // What one decoder on the calling thread gives for a stream fed in chunks; no gtest assertion
-// here, so that it can run on any thread. The log sink is set by the caller, before the threads.
-struct Decoded {
-  std::vector<std::string> lines;
-  std::size_t held = 0;
-};
-Decoded decode(const Bytes& stream, std::size_t chunk) {
-  gen::GameAction::reset_buffer();
-  gen::UserData store;
-  Recorder rec;
-  Decoded run;
-  rec.on_frame = [&](const Recorder::Frame& f) {
-    run.lines.push_back(line(f.mod, f.act, f.record));
-  };
-  gen::GameAction action(store, rec);
-  action.set_error_hook([&](const gen::Fault& f) { run.lines.push_back("! " + f.message); });
-  for (std::size_t at = 0; at < stream.size(); at += chunk)
-    action.parsePackets(std::span(stream).subspan(at, std::min(chunk, stream.size() - at)));
-  run.held = gen::GameAction::held_bytes();
-  gen::GameAction::reset_buffer();
-  return run;
-}
+// in it, so that it can run on any thread.
+using Decoded = Outcome;
+Decoded decode(const Bytes& stream, std::size_t chunk) { return feed_here(stream, chunk); }
 
 TEST(GenConcurrency, HeldBytesBelongToTheirThread) {
   gen::set_log_sink(nullptr);

@@ -7,8 +7,6 @@
 namespace gentest {
 namespace {
 
-// player.get_server_time: timestamp:i
-Bytes time_frame(std::int32_t t) { return frame(0, 10, Body().i(t)); }
 std::string time_line(std::int32_t t) {
   return "{\"mod\":0,\"act\":10,\"record\":{\"timestamp\":" + std::to_string(t) + "}}";
 }

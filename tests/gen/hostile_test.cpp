@@ -9,7 +9,6 @@
 namespace gentest {
 namespace {
 
-Bytes time_frame(std::int32_t t) { return frame(0, 10, Body().i(t)); }
 const std::string kTime7 = "{\"mod\":0,\"act\":10,\"record\":{\"timestamp\":7}}";
 
 // guard_war.enemy_info, whose special_list is the one list of one-byte elements: the layout that

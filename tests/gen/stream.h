@@ -58,6 +58,9 @@ inline Bytes frame(std::int32_t mod, std::int32_t act, const Body& body = {}) {
   return raw_frame(static_cast<std::int32_t>(body.bytes.size() + 8), mod, act, body);
 }
 
+// player.get_server_time: timestamp:i
+inline Bytes time_frame(std::int32_t t) { return frame(0, 10, Body().i(t)); }
+
 inline Bytes cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -92,10 +95,11 @@ struct Outcome {
   std::size_t held = 0;
 };
 
-inline Outcome feed(const Bytes& stream, std::size_t chunk,
-                    std::size_t max_frame = gen::kDefaultMaxFrame,
-                    std::size_t max_build = gen::kDefaultMaxBuild) {
-  gen::set_log_sink(nullptr);
+// One decoder of the calling thread, the log sink left as it is (so that it may run on any
+// thread: the caller sets the sink before the threads start).
+inline Outcome feed_here(const Bytes& stream, std::size_t chunk,
+                         std::size_t max_frame = gen::kDefaultMaxFrame,
+                         std::size_t max_build = gen::kDefaultMaxBuild) {
   gen::GameAction::reset_buffer();
   gen::UserData store;
   Recorder rec;
@@ -119,6 +123,13 @@ inline Outcome feed(const Bytes& stream, std::size_t chunk,
   run.held = gen::GameAction::held_bytes();
   gen::GameAction::reset_buffer();
   return run;
+}
+
+inline Outcome feed(const Bytes& stream, std::size_t chunk,
+                    std::size_t max_frame = gen::kDefaultMaxFrame,
+                    std::size_t max_build = gen::kDefaultMaxBuild) {
+  gen::set_log_sink(nullptr);
+  return feed_here(stream, chunk, max_frame, max_build);
 }
 
 inline std::vector<std::string> messages(const Outcome& r) {
