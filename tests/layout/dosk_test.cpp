@@ -37,11 +37,7 @@ std::vector<const scene::Node*> all_nodes() {
   return out;
 }
 
-std::vector<std::string> child_names(const scene::Node& n) {
-  std::vector<std::string> out;
-  for (const auto& c : n.children()) out.push_back(c->name());
-  return out;
-}
+using fixture::child_names;
 
 const scene::Sprite& sprite(const scene::Node& n) {
   auto s = dynamic_cast<const scene::Sprite*>(&n);

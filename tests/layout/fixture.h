@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "courtkit/layout.h"
 
@@ -67,6 +68,13 @@ inline std::string text(const courtkit::scene::LayoutComponent& c) {
   group({opt(bool(c.percent_size), c.percent_size ? c.percent_size->width : 0),
          opt(bool(c.percent_size), c.percent_size ? c.percent_size->height : 0)});
   return o.str();
+}
+
+// The names of a node's children, in order.
+inline std::vector<std::string> child_names(const courtkit::scene::Node& n) {
+  std::vector<std::string> out;
+  for (const auto& c : n.children()) out.push_back(c->name());
+  return out;
 }
 
 }  // namespace fixture

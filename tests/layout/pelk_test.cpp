@@ -21,11 +21,7 @@ const layout::Result& pelk() {
   return r;
 }
 
-std::vector<std::string> names(const scene::Node& n) {
-  std::vector<std::string> out;
-  for (const auto& c : n.children()) out.push_back(c->name());
-  return out;
-}
+using fixture::child_names;
 
 void subtree(const scene::Node& n, std::vector<const scene::Node*>& out) {
   out.push_back(&n);
@@ -81,7 +77,7 @@ Stretches stretches() {
 TEST(Pelk, FrameAndTotals) {
   const auto& r = pelk();
   EXPECT_EQ(r.root()->name(), "Scene");
-  EXPECT_EQ(names(*r.root()), (std::vector<std::string>{
+  EXPECT_EQ(child_names(*r.root()), (std::vector<std::string>{
                                   "actnew", "activity", "headline", "hint", "disciple", "Sprite_11",
                                   "stage", "package", "player", "disciple", "beauty", "headline",
                                   "drama", "academy", "look", "homeSkin", "vip"}));
@@ -102,7 +98,7 @@ TEST(Pelk, FrameAndTotals) {
   EXPECT_EQ(all.back()->name(), "vip12_1_1");
 
   // The new events in table order, Sprite_185 before Sprite_183.
-  EXPECT_EQ(names(r.get("actnew")),
+  EXPECT_EQ(child_names(r.get("actnew")),
             (std::vector<std::string>{"Sprite_82",  "Sprite_83",  "Sprite_84",  "Sprite_94",
                                       "Sprite_139", "se2_1",      "se3_2",      "se4_3",
                                       "se5_4",      "se6_5",      "sp2_1",      "sp4_2",
@@ -111,7 +107,7 @@ TEST(Pelk, FrameAndTotals) {
   // The events: 65 loose sprites around three subgroups.
   const auto& activity = r.get("activity");
   ASSERT_EQ(activity.children().size(), 68u);
-  const auto kids = names(activity);
+  const auto kids = child_names(activity);
   EXPECT_EQ(kids[4], "act12");
   EXPECT_EQ(kids[5], "itemicon");
   EXPECT_EQ(kids[6], "actnpc");
@@ -119,8 +115,8 @@ TEST(Pelk, FrameAndTotals) {
   EXPECT_EQ(kids[16], "title225_1");
   EXPECT_EQ(kids.back(), "type37_266");
   // The item icons: one subgroup of 123, in table order.
-  EXPECT_EQ(names(r.get("package")), std::vector<std::string>{"itemicon"});
-  const auto icons = names(r.get("itemicon"));
+  EXPECT_EQ(child_names(r.get("package")), std::vector<std::string>{"itemicon"});
+  const auto icons = child_names(r.get("itemicon"));
   ASSERT_EQ(icons.size(), 123u);
   EXPECT_EQ(icons[0], "Sprite_14");
   EXPECT_EQ(icons[8], "Sprite_71");
@@ -174,17 +170,17 @@ TEST(Pelk, RepeatedNames) {
   // Reached through the tree: the first hint holds duty, the held hint Sprite_12 under the first
   // stage's backdrop; the first itemicon is still the sixth child of activity.
   EXPECT_EQ(r.find("duty")->parent(), r.find_all("hint")[0].get());
-  EXPECT_EQ(names(*r.find("hint")), std::vector<std::string>{"Sprite_12"});
+  EXPECT_EQ(child_names(*r.find("hint")), std::vector<std::string>{"Sprite_12"});
   EXPECT_EQ(r.find("hint")->parent()->parent(), r.find_all("stage")[0].get());
   EXPECT_EQ(r.find_all("stage")[0]->parent(), r.root().get());
   EXPECT_EQ(r.find("union")->parent(), r.find_all("stage")[0].get());
   EXPECT_TRUE(r.find("union")->children().empty());
   EXPECT_EQ(r.get("activity").children()[5], r.find_all("itemicon")[0]);
-  EXPECT_EQ(names(*r.find_all("itemicon")[0]),
+  EXPECT_EQ(child_names(*r.find_all("itemicon")[0]),
             (std::vector<std::string>{"Sprite_1", "Sprite_2", "Sprite_3", "Sprite_4"}));
-  EXPECT_EQ(names(r.get("headline")), std::vector<std::string>{"headline170_75"});
-  EXPECT_EQ(names(*r.find_all("disciple")[0]), std::vector<std::string>{"compellation"});
-  EXPECT_EQ(names(r.get("disciple")), std::vector<std::string>{"info"});
+  EXPECT_EQ(child_names(r.get("headline")), std::vector<std::string>{"headline170_75"});
+  EXPECT_EQ(child_names(*r.find_all("disciple")[0]), std::vector<std::string>{"compellation"});
+  EXPECT_EQ(child_names(r.get("disciple")), std::vector<std::string>{"info"});
 }
 
 // The player's group: court with its headline and jobbt, then the player's own headline with 12
@@ -193,8 +189,8 @@ TEST(Pelk, RepeatedNames) {
 TEST(Pelk, PlayerHeadline) {
   const auto& r = pelk();
   const auto& player = r.get("player");
-  ASSERT_EQ(names(player), (std::vector<std::string>{"court", "headline"}));
-  EXPECT_EQ(names(r.get("court")), (std::vector<std::string>{"headline", "jobbt"}));
+  ASSERT_EQ(child_names(player), (std::vector<std::string>{"court", "headline"}));
+  EXPECT_EQ(child_names(r.get("court")), (std::vector<std::string>{"headline", "jobbt"}));
   EXPECT_EQ(r.get_path("player/court/headline").children().size(), 5u);
   EXPECT_EQ(r.get("jobbt").children().size(), 10u);
   const auto& own = *player.children()[1];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "courtkit/layout.h"
+#include "fixture.h"
 
 namespace layout = courtkit::layout;
 namespace scene = courtkit::scene;
@@ -45,11 +46,7 @@ std::vector<const scene::Node*> nodes() {
 
 const scene::Sprite* sprite(const scene::Node& n) { return dynamic_cast<const scene::Sprite*>(&n); }
 
-std::vector<std::string> child_names(const scene::Node& n) {
-  std::vector<std::string> out;
-  for (const auto& c : n.children()) out.push_back(c->name());
-  return out;
-}
+using fixture::child_names;
 
 // "Sprite_<a>" .. "Sprite_<b>", followed by `tail`.
 std::vector<std::string> run(int a, int b, const std::vector<std::string>& tail = {}) {

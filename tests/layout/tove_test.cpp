@@ -8,6 +8,7 @@
 #include <set>
 
 #include "courtkit/layout.h"
+#include "fixture.h"
 
 namespace layout = courtkit::layout;
 namespace scene = courtkit::scene;
@@ -19,11 +20,7 @@ const layout::Result& tove() {
   return r;
 }
 
-std::vector<std::string> names(const scene::Node& n) {
-  std::vector<std::string> out;
-  for (const auto& c : n.children()) out.push_back(c->name());
-  return out;
-}
+using fixture::child_names;
 
 const scene::Sprite& sprite(std::string_view name) {
   return tove().get_as<scene::Sprite>(name);
@@ -42,7 +39,7 @@ TEST(Tove, FrameAndCounts) {
   EXPECT_EQ(r.root()->name(), "Scene");
   std::vector<std::string> scene{"trade", "bg1_1", "Sprite_210"};
   for (int i = 201; i <= 207; ++i) scene.push_back("Sprite_" + std::to_string(i));
-  EXPECT_EQ(names(*r.root()), scene);  // ten children: one group, nine sprites
+  EXPECT_EQ(child_names(*r.root()), scene);  // ten children: one group, nine sprites
 
   const auto& trade = r.get("trade");
   ASSERT_EQ(trade.children().size(), 201u);
