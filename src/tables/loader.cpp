@@ -331,28 +331,54 @@ class Loader {
     if (S_ISDIR(st.st_mode)) throw error(head + "it is a folder, not a file");
     if (S_ISFIFO(st.st_mode)) throw error(head + "it is a FIFO, not a file");
     if (!S_ISREG(st.st_mode)) throw error(head + "it is not a regular file");
-    const std::size_t size = static_cast<std::size_t>(st.st_size);
-    if (size > SIZE_MAX / 2) throw error(head + "not enough memory");
-    if (reused_.capacity < size + simdjson::SIMDJSON_PADDING) {
-      // Grown with room to spare, so that a run of files of growing size reallocates seldom.
-      const std::size_t cap = size + size / 4 + simdjson::SIMDJSON_PADDING;
-      reused_.buffer.reset();
-      reused_.capacity = 0;
-      reused_.buffer.reset(new (std::nothrow) char[cap]);
-      if (!reused_.buffer) throw error(head + "not enough memory");
-      reused_.capacity = cap;
-    }
-    char* buf = reused_.buffer.get();
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > kMaxFileBytes)
+      throw error(head + "the file holds " + std::to_string(size) + " bytes, more than the " +
+                  too_large());
+    // Room for one byte more than the file holds, where the read that finds its end lands.
+    reserve(static_cast<std::size_t>(size) + 1, 0, head);
+    // Read to the end, not to the size first seen: a file may grow meanwhile, or (as the files of
+    // /proc do) hold more than its size says. One byte past the bound tells a file beyond it.
     std::size_t got = 0;
-    while (got < size) {
-      const ssize_t n = ::read(fd, buf + got, size - got);
+    for (;;) {
+      const std::size_t room =
+          std::min(reused_.capacity - simdjson::SIMDJSON_PADDING, kMaxFileBytes + 1);
+      if (got == room) {
+        if (got > kMaxFileBytes)
+          throw error(head + "the file grew, while it was read, past the " + too_large());
+        reserve(std::min(got * 2, kMaxFileBytes + 1), got, head);
+        continue;
+      }
+      const ssize_t n = ::read(fd, reused_.buffer.get() + got, room - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw error(head + std::strerror(errno));
-      if (n == 0) break;  // it shrank meanwhile
+      if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
+    char* buf = reused_.buffer.get();
     std::memset(buf + got, 0, simdjson::SIMDJSON_PADDING);
     text_ = std::string_view(buf, got);
+  }
+
+  static std::string too_large() {
+    return std::to_string(kMaxFileBytes) + " bytes (" + std::to_string(kMaxFileBytes >> 20) +
+           " MiB) that a table file may hold";
+  }
+
+  // A buffer of at least `bytes` and the padding, holding the first `keep` bytes of the one before.
+  void reserve(std::size_t bytes, std::size_t keep, const std::string& head) {
+    if (reused_.capacity >= bytes + simdjson::SIMDJSON_PADDING) return;
+    // Grown with room to spare, so that a run of files of growing size reallocates seldom.
+    const std::size_t cap = bytes + bytes / 4 + simdjson::SIMDJSON_PADDING;
+    if (!keep) {  // nothing to carry over: the old buffer goes first
+      reused_.buffer.reset();
+      reused_.capacity = 0;
+    }
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[cap]);
+    if (!grown) throw error(head + "not enough memory");
+    if (keep) std::memcpy(grown.get(), reused_.buffer.get(), keep);
+    reused_.buffer = std::move(grown);
+    reused_.capacity = cap;
   }
 
   static std::string open_failure(int e) {

@@ -146,6 +146,14 @@ TEST(BadContent, DamagedAndUnreadableFilesSayWhy) {
   auto text = [](std::string body) -> Make {
     return [body](const fs::path& f) { std::ofstream(f, std::ios::binary) << body; };
   };
+  // A file of `size` bytes that starts like a table file and goes on with NULs, which take no
+  // room on the disk.
+  auto sparse = [](std::size_t size) -> Make {
+    return [size](const fs::path& f) {
+      std::ofstream(f, std::ios::binary) << "{\"mainTask\":[";
+      fs::resize_file(f, size);
+    };
+  };
   const std::string cannot = ": cannot read table module skin/auto/mainTask: ";
   struct Case {
     std::string name;
@@ -190,6 +198,14 @@ TEST(BadContent, DamagedAndUnreadableFilesSayWhy) {
       {"a symlink loop", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }, cannot,
        "a loop of symbolic links"},
       {"no such file", [](const fs::path&) {}, cannot, "no such file"},
+      {"a file over the size bound", sparse(tables::kMaxFileBytes + 1), cannot,
+       "the file holds 67108865 bytes, more than the 67108864 bytes (64 MiB) that a table file may "
+       "hold"},
+      {"a file at the size bound", sparse(tables::kMaxFileBytes), ":1:14: ",
+       "a NUL byte: table files are text and hold none"},
+      {"a file longer than its size says (0)",
+       [](const fs::path& f) { fs::create_symlink("/proc/version", f); }, ":1:1: ",
+       "the file must hold one record of tables"},
       {"a file where a folder stands",
        [](const fs::path& f) {
          fs::remove(f.parent_path());
