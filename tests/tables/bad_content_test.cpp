@@ -154,6 +154,9 @@ TEST(BadContent, DamagedAndUnreadableFilesSayWhy) {
       fs::resize_file(f, size);
     };
   };
+  std::string long_key = "\u00e9";  // é, two bytes
+  while (long_key.size() < 16 << 20) long_key += long_key;
+  long_key = "k" + long_key;
   const std::string cannot = ": cannot read table module skin/auto/mainTask: ";
   struct Case {
     std::string name;
@@ -185,6 +188,26 @@ TEST(BadContent, DamagedAndUnreadableFilesSayWhy) {
       {"an exponent", text(with("\"type\":1", "\"type\":1e3")), ":3:45: ",
        "table 'mainTask' row 0 field 'type': expected a whole number, found a number with an "
        "exponent"},
+      {"a leading zero", text(with("\"type\":1", "\"type\":01")), ":3:45: ",
+       "table 'mainTask' row 0 field 'type': a number with a leading zero (01): JSON numbers are "
+       "written without one"},
+      {"a lone minus sign", text(with("\"type\":1", "\"type\":-")), ":3:45: ",
+       "table 'mainTask' row 0 field 'type': a lone minus sign: not a number"},
+      {"no digits after the point", text(with("\"type\":1", "\"type\":1.")), ":3:45: ",
+       "table 'mainTask' row 0 field 'type': a number without digits after its '.' (1.)"},
+      {"a lone surrogate escape", text(with("\"a\"", "\"\\ud800\"")), ":3:25: ",
+       "table 'mainTask' row 0 field 'name': a lone surrogate escape \\ud800: a character beyond "
+       "U+FFFF is written as a pair of them, \\ud800 to \\udbff then \\udc00 to \\udfff"},
+      {"a short escape", text(with("\"a\"", "\"\\u12\"")), ":3:25: ",
+       "table 'mainTask' row 0 field 'name': a short escape \\u12: \\u takes four hex digits"},
+      {"an unknown escape in a key", text(with("\"name\"", "\"n\\x\"")), ":3:19: ",
+       "table 'mainTask' row 0: an unknown escape \\x: a text escapes only \" \\ / b f n r t "
+       "and u"},
+      {"a backslash outside a text", text("\\\"\""), ":1:1: ",
+       "a '\\' outside a text: escapes are written only inside texts"},
+      {"a key of 16 MiB", text("{\"" + long_key + "\":[]}"), ":1:2: ",
+       "unknown table '" + long_key.substr(0, 31) +  // k and 15 of the 2-byte characters
+           "...' of 16777217 bytes (the module holds mainTask)"},
       {"a folder nobody may read",
        [&](const fs::path& f) {
          text(good)(f);
