@@ -42,11 +42,19 @@ std::filesystem::path default_content_dir();
 std::filesystem::path module_file(std::string_view module,
                                   const std::filesystem::path& content_dir = default_content_dir());
 
+// The most bytes a module's file may hold: a larger one is refused before any of it is read,
+// and reading stops there when a file grows meanwhile. The largest module of the sample content,
+// which has the row counts of the real tables, is about 2.2 MB: 64 MiB leaves a real export room
+// for texts many times longer, while a load, which takes several times the file's size (the file,
+// the parser's index of it, the rows), stays within a few hundred MiB. A larger file is damage.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+
 // Loads a table module and returns its root. Every load builds a new root. Throws
 // courtkit::error, naming the file, the place (line:col, table, row, field) and the reason, when
-// the file cannot be read, is not UTF-8 JSON, or its rows break the table's form; nothing
-// half-loaded is returned. May be called from several threads at once: each thread keeps one
-// parser and one file buffer that its loads reuse, sized to the largest file it has loaded.
+// the file cannot be read, holds more than kMaxFileBytes, is not UTF-8 JSON, or its rows break
+// the table's form; nothing half-loaded is returned. May be called from several threads at once:
+// each thread keeps one parser and one file buffer that its loads reuse, sized to the largest file
+// it has loaded.
 quil::RecordRef load(std::string_view module,
                      const std::filesystem::path& content_dir = default_content_dir());
 

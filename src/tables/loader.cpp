@@ -90,6 +90,17 @@ std::string_view kind_name(od::json_type t) {
   return "a value";
 }
 
+// A name quoted in a message: whole when short, else its start and its length, so that a key of
+// megabytes is not echoed whole.
+std::string quoted(std::string_view name, char open = '\'', char close = '\'') {
+  constexpr std::size_t kWhole = 64, kStart = 32;
+  if (name.size() <= kWhole) return open + std::string(name) + close;
+  std::size_t cut = kStart;  // at the start of a UTF-8 sequence
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return open + std::string(name.substr(0, cut)) + "..." + close + " of " +
+         std::to_string(name.size()) + " bytes";
+}
+
 // The reward entry fields and the forms they make (the bits of detail::Form).
 constexpr std::string_view kEntryFields[] = {"itemid", "id", "kind", "count", "type"};
 enum : unsigned { kItemid = 1, kId = 2, kKind = 4, kCount = 8, kType = 16 };
@@ -190,7 +201,7 @@ class Loader {
       if (t == def.tables.size()) {
         std::vector<std::string_view> names;
         for (const TableDef& ts : def.tables) names.push_back(ts.name);
-        fail("unknown table '" + std::string(key) + "' (the module holds " + join(names) + ")");
+        fail("unknown table " + quoted(key) + " (the module holds " + join(names) + ")");
       }
       if (arrays[t]) fail("table '" + std::string(key) + "' given twice");
       arrays[t] = read_table(field.value(), def.tables[t]);
@@ -281,6 +292,8 @@ class Loader {
       case simdjson::UNESCAPED_CHARS:
       case simdjson::INCOMPLETE_ARRAY_OR_OBJECT: {
         const Structure st = structure(text);
+        if (st.stray && (!st.control || st.stray < st.control))
+          fail_at(st.stray, "a '\\' outside a text: escapes are written only inside texts");
         if (st.control)
           fail_at(st.control, "a control character (byte " + hex(*st.control) +
                                   ") inside a text: write it as an escape such as \\n");
@@ -290,6 +303,7 @@ class Loader {
                                       "missing; a line break inside a text is written \\n)"
                                     : "the file ends inside this text (a closing '\"' is missing, "
                                       "or the file is cut short)");
+        if (st.escape) fail_at(st.escape, st.escape_fault);
         if (!st.open.empty()) {
           const char* opener = st.open.back();
           fail_at(text.data() + text.size(),
@@ -299,6 +313,13 @@ class Loader {
         }
         break;
       }
+      case simdjson::STRING_ERROR:
+        // Every text before the one that failed was read whole: the first bad escape is its own.
+        if (const Structure st = structure(text); st.escape) {
+          at_ = st.escape;
+          fail(st.escape_fault);
+        }
+        break;
       case simdjson::EMPTY:
         fail_at(text.data(), "the file holds no JSON, only blanks");
       default:
@@ -331,28 +352,54 @@ class Loader {
     if (S_ISDIR(st.st_mode)) throw error(head + "it is a folder, not a file");
     if (S_ISFIFO(st.st_mode)) throw error(head + "it is a FIFO, not a file");
     if (!S_ISREG(st.st_mode)) throw error(head + "it is not a regular file");
-    const std::size_t size = static_cast<std::size_t>(st.st_size);
-    if (size > SIZE_MAX / 2) throw error(head + "not enough memory");
-    if (reused_.capacity < size + simdjson::SIMDJSON_PADDING) {
-      // Grown with room to spare, so that a run of files of growing size reallocates seldom.
-      const std::size_t cap = size + size / 4 + simdjson::SIMDJSON_PADDING;
-      reused_.buffer.reset();
-      reused_.capacity = 0;
-      reused_.buffer.reset(new (std::nothrow) char[cap]);
-      if (!reused_.buffer) throw error(head + "not enough memory");
-      reused_.capacity = cap;
-    }
-    char* buf = reused_.buffer.get();
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > kMaxFileBytes)
+      throw error(head + "the file holds " + std::to_string(size) + " bytes, more than the " +
+                  too_large());
+    // Room for one byte more than the file holds, where the read that finds its end lands.
+    reserve(static_cast<std::size_t>(size) + 1, 0, head);
+    // Read to the end, not to the size first seen: a file may grow meanwhile, or (as the files of
+    // /proc do) hold more than its size says. One byte past the bound tells a file beyond it.
     std::size_t got = 0;
-    while (got < size) {
-      const ssize_t n = ::read(fd, buf + got, size - got);
+    for (;;) {
+      const std::size_t room =
+          std::min(reused_.capacity - simdjson::SIMDJSON_PADDING, kMaxFileBytes + 1);
+      if (got == room) {
+        if (got > kMaxFileBytes)
+          throw error(head + "the file grew, while it was read, past the " + too_large());
+        reserve(std::min(got * 2, kMaxFileBytes + 1), got, head);
+        continue;
+      }
+      const ssize_t n = ::read(fd, reused_.buffer.get() + got, room - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw error(head + std::strerror(errno));
-      if (n == 0) break;  // it shrank meanwhile
+      if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
+    char* buf = reused_.buffer.get();
     std::memset(buf + got, 0, simdjson::SIMDJSON_PADDING);
     text_ = std::string_view(buf, got);
+  }
+
+  static std::string too_large() {
+    return std::to_string(kMaxFileBytes) + " bytes (" + std::to_string(kMaxFileBytes >> 20) +
+           " MiB) that a table file may hold";
+  }
+
+  // A buffer of at least `bytes` and the padding, holding the first `keep` bytes of the one before.
+  void reserve(std::size_t bytes, std::size_t keep, const std::string& head) {
+    if (reused_.capacity >= bytes + simdjson::SIMDJSON_PADDING) return;
+    // Grown with room to spare, so that a run of files of growing size reallocates seldom.
+    const std::size_t cap = bytes + bytes / 4 + simdjson::SIMDJSON_PADDING;
+    if (!keep) {  // nothing to carry over: the old buffer goes first
+      reused_.buffer.reset();
+      reused_.capacity = 0;
+    }
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[cap]);
+    if (!grown) throw error(head + "not enough memory");
+    if (keep) std::memcpy(grown.get(), reused_.buffer.get(), keep);
+    reused_.buffer = std::move(grown);
+    reused_.capacity = cap;
   }
 
   static std::string open_failure(int e) {
@@ -408,9 +455,13 @@ class Loader {
     }
   }
 
-  // The texts and brackets of a text that did not parse.
+  // The texts and brackets of a text that did not parse, seen as the parser sees them: a '\'
+  // escapes the byte after it, inside a text or not.
   struct Structure {
     const char* control = nullptr;    // the first control character inside a text
+    const char* stray = nullptr;      // the first '\' outside a text
+    const char* escape = nullptr;     // the first escape in a text that is not one of JSON's
+    std::string escape_fault;         // ... and what is wrong with it
     const char* open_text = nullptr;  // the opening quote of a text not closed
     bool line_break = false;          // ... before the end of its line, not of the file
     std::vector<const char*> open;    // the brackets not closed at the end
@@ -422,7 +473,12 @@ class Loader {
       const char c = text[i];
       if (text_start) {
         if (c == '\\') {
-          ++i;
+          std::size_t length = 2;
+          if (std::string why = escape_fault(text.substr(i), length); !why.empty() && !st.escape) {
+            st.escape = text.data() + i;
+            st.escape_fault = std::move(why);
+          }
+          i += length - 1;
         } else if (c == '"') {
           text_start = nullptr;
         } else if (static_cast<unsigned char>(c) < 0x20 && !st.control && c != '\n') {
@@ -435,12 +491,62 @@ class Loader {
         }
         continue;
       }
+      if (c == '\\') {
+        if (!st.stray) st.stray = text.data() + i;
+        ++i;
+        continue;
+      }
       if (c == '"') text_start = text.data() + i;
       if (c == '{' || c == '[') st.open.push_back(text.data() + i);
       if ((c == '}' || c == ']') && !st.open.empty()) st.open.pop_back();
     }
     st.open_text = text_start;
     return st;
+  }
+
+  // What is wrong with the escape that `s` starts with (at its '\\'), or nothing; `length`
+  // receives the bytes it spans (a surrogate pair is one escape of twelve).
+  static std::string escape_fault(std::string_view s, std::size_t& length) {
+    length = 2;
+    if (s.size() < 2) return {};  // the file ends here: the text is not closed
+    const char c = s[1];
+    if (std::string_view("\"\\/bfnrt").find(c) != std::string_view::npos) return {};
+    if (c != 'u') {
+      const bool shown = c > ' ' && c < 0x7F;
+      return std::string(shown ? "an unknown escape \\" + std::string(1, c)
+                               : "a '\\' followed by byte " + hex(c)) +
+             ": a text escapes only \" \\ / b f n r t and u";
+    }
+    auto code = [](std::string_view u, std::size_t& digits) {
+      unsigned value = 0;
+      for (digits = 0; digits < 4 && 2 + digits < u.size(); ++digits) {
+        const char d = u[2 + digits];
+        const unsigned v = d >= '0' && d <= '9'   ? unsigned(d - '0')
+                           : d >= 'a' && d <= 'f' ? unsigned(d - 'a' + 10)
+                           : d >= 'A' && d <= 'F' ? unsigned(d - 'A' + 10)
+                                                  : 16;
+        if (v == 16) break;
+        value = value * 16 + v;
+      }
+      return value;
+    };
+    std::size_t digits = 0;
+    const unsigned unit = code(s, digits);
+    if (digits < 4)
+      return "a short escape " + std::string(s.substr(0, 2 + digits)) +
+             ": \\u takes four hex digits";
+    length = 6;
+    if (unit < 0xD800 || unit > 0xDFFF) return {};
+    if (unit < 0xDC00 && s.size() >= 12 && s[6] == '\\' && s[7] == 'u') {
+      const unsigned low = code(s.substr(6), digits);
+      if (digits == 4 && low >= 0xDC00 && low <= 0xDFFF) {
+        length = 12;
+        return {};
+      }
+    }
+    return "a lone surrogate escape " + std::string(s.substr(0, 6)) +
+           ": a character beyond U+FFFF is written as a pair of them, \\ud800 to \\udbff then "
+           "\\udc00 to \\udfff";
   }
 
   static std::string hex(char c) {
@@ -482,17 +588,14 @@ class Loader {
   [[noreturn, gnu::noinline]] void int_fault(od::value& v) {
     if (type_of(v) != od::json_type::number) wrong_kind("a whole number", v);
     at_ = location();
-    // The number's own text tells why: a fraction, an exponent, or digits beyond 64 bits.
-    std::string_view token = v.raw_json_token();
-    token = token.substr(0, token.find_last_not_of(" \t\r\n") + 1);
-    const std::string_view digits = token.substr(token.starts_with('-') ? 1 : 0);
-    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)
-      fail("whole number out of the 64-bit range");
+    // The number's own text tells why: not JSON's, a fraction, an exponent, or beyond 64 bits.
+    const std::string_view token = number_text(v);
+    if (std::string why = number_fault(token); !why.empty()) fail(why);
     if (token.find_first_of("eE") != std::string_view::npos)
       fail("expected a whole number, found a number with an exponent");
     if (token.find('.') != std::string_view::npos)
       fail("expected a whole number, found a fraction");
-    malformed(v.get_int64().error());
+    fail("whole number out of the 64-bit range");
   }
 
   double read_double(od::value& v) {
@@ -502,7 +605,42 @@ class Loader {
   }
   [[noreturn, gnu::noinline]] void double_fault(od::value& v) {
     if (type_of(v) != od::json_type::number) wrong_kind("a number", v);
+    at_ = location();
+    if (std::string why = number_fault(number_text(v)); !why.empty()) fail(why);
     malformed(v.get_double().error());
+  }
+
+  static std::string_view number_text(od::value& v) {
+    const std::string_view token = v.raw_json_token();
+    return token.substr(0, token.find_last_not_of(" \t\r\n") + 1);
+  }
+
+  // What keeps the text of a number from being a JSON number, or nothing.
+  static std::string number_fault(std::string_view t) {
+    std::size_t i = t.starts_with('-') ? 1 : 0;
+    auto digit = [t](std::size_t k) { return k < t.size() && t[k] >= '0' && t[k] <= '9'; };
+    auto digits = [&] {
+      while (digit(i)) ++i;
+    };
+    const std::string shown = " " + quoted(t, '(', ')');
+    if (!digit(i))
+      return t == "-" ? "a lone minus sign: not a number" : "a minus sign without digits" + shown;
+    if (t[i] == '0' && digit(i + 1))
+      return "a number with a leading zero" + shown + ": JSON numbers are written without one";
+    digits();
+    if (i < t.size() && t[i] == '.') {
+      ++i;
+      if (!digit(i)) return "a number without digits after its '.'" + shown;
+      digits();
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+      ++i;
+      if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+      if (!digit(i)) return "a number without digits in its exponent" + shown;
+      digits();
+    }
+    if (i < t.size()) return "malformed number" + shown;
+    return {};
   }
 
   // A view of the text in the parser's buffer: it stands until the next file is parsed.
@@ -569,8 +707,7 @@ class Loader {
       std::string_view key;
       const std::size_t i = match_key(
           f, std::size(kEntryFields), [](std::size_t k) { return kEntryFields[k]; }, 0, key);
-      if (i == std::size(kEntryFields))
-        fail("unknown field '" + std::string(key) + "' in a reward entry");
+      if (i == std::size(kEntryFields)) fail("unknown field " + quoted(key) + " in a reward entry");
       key = kEntryFields[i];
       if (seen & (1u << i)) fail("field '" + std::string(key) + "' given twice in a reward entry");
       seen |= 1u << i;
@@ -625,7 +762,7 @@ class Loader {
       const std::size_t i = match_key(
           f, 2, [this](std::size_t k) { return jump_names_[k].view(); }, 0, key);
       std::optional<std::string_view>* slot = i == 0 ? &type : i == 1 ? &val : nullptr;
-      if (!slot) fail("unknown field '" + std::string(key) + "' in a jump target");
+      if (!slot) fail("unknown field " + quoted(key) + " in a jump target");
       key = jump_names_[i].view();
       if (*slot) fail("field '" + std::string(key) + "' given twice in a jump target");
       od::value& fv = f.value();
@@ -706,7 +843,7 @@ class Loader {
         std::string_view name;
         const std::size_t i = match_key(
             f, t.fields.size(), [&t](std::size_t k) { return t.fields[k].name; }, next, name);
-        if (i == t.fields.size()) fail("unknown field '" + std::string(name) + "'");
+        if (i == t.fields.size()) fail("unknown field " + quoted(name));
         next = i + 1;
         field_ = t.fields[i].name;
         if (seen & (std::uint64_t{1} << i)) fail("field given twice");

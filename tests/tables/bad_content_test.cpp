@@ -146,6 +146,17 @@ TEST(BadContent, DamagedAndUnreadableFilesSayWhy) {
   auto text = [](std::string body) -> Make {
     return [body](const fs::path& f) { std::ofstream(f, std::ios::binary) << body; };
   };
+  // A file of `size` bytes that starts like a table file and goes on with NULs, which take no
+  // room on the disk.
+  auto sparse = [](std::size_t size) -> Make {
+    return [size](const fs::path& f) {
+      std::ofstream(f, std::ios::binary) << "{\"mainTask\":[";
+      fs::resize_file(f, size);
+    };
+  };
+  std::string long_key = "\u00e9";  // é, two bytes
+  while (long_key.size() < 16 << 20) long_key += long_key;
+  long_key = "k" + long_key;
   const std::string cannot = ": cannot read table module skin/auto/mainTask: ";
   struct Case {
     std::string name;
@@ -177,6 +188,26 @@ TEST(BadContent, DamagedAndUnreadableFilesSayWhy) {
       {"an exponent", text(with("\"type\":1", "\"type\":1e3")), ":3:45: ",
        "table 'mainTask' row 0 field 'type': expected a whole number, found a number with an "
        "exponent"},
+      {"a leading zero", text(with("\"type\":1", "\"type\":01")), ":3:45: ",
+       "table 'mainTask' row 0 field 'type': a number with a leading zero (01): JSON numbers are "
+       "written without one"},
+      {"a lone minus sign", text(with("\"type\":1", "\"type\":-")), ":3:45: ",
+       "table 'mainTask' row 0 field 'type': a lone minus sign: not a number"},
+      {"no digits after the point", text(with("\"type\":1", "\"type\":1.")), ":3:45: ",
+       "table 'mainTask' row 0 field 'type': a number without digits after its '.' (1.)"},
+      {"a lone surrogate escape", text(with("\"a\"", "\"\\ud800\"")), ":3:25: ",
+       "table 'mainTask' row 0 field 'name': a lone surrogate escape \\ud800: a character beyond "
+       "U+FFFF is written as a pair of them, \\ud800 to \\udbff then \\udc00 to \\udfff"},
+      {"a short escape", text(with("\"a\"", "\"\\u12\"")), ":3:25: ",
+       "table 'mainTask' row 0 field 'name': a short escape \\u12: \\u takes four hex digits"},
+      {"an unknown escape in a key", text(with("\"name\"", "\"n\\x\"")), ":3:19: ",
+       "table 'mainTask' row 0: an unknown escape \\x: a text escapes only \" \\ / b f n r t "
+       "and u"},
+      {"a backslash outside a text", text("\\\"\""), ":1:1: ",
+       "a '\\' outside a text: escapes are written only inside texts"},
+      {"a key of 16 MiB", text("{\"" + long_key + "\":[]}"), ":1:2: ",
+       "unknown table '" + long_key.substr(0, 31) +  // k and 15 of the 2-byte characters
+           "...' of 16777217 bytes (the module holds mainTask)"},
       {"a folder nobody may read",
        [&](const fs::path& f) {
          text(good)(f);
@@ -190,6 +221,14 @@ TEST(BadContent, DamagedAndUnreadableFilesSayWhy) {
       {"a symlink loop", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }, cannot,
        "a loop of symbolic links"},
       {"no such file", [](const fs::path&) {}, cannot, "no such file"},
+      {"a file over the size bound", sparse(tables::kMaxFileBytes + 1), cannot,
+       "the file holds 67108865 bytes, more than the 67108864 bytes (64 MiB) that a table file may "
+       "hold"},
+      {"a file at the size bound", sparse(tables::kMaxFileBytes), ":1:14: ",
+       "a NUL byte: table files are text and hold none"},
+      {"a file longer than its size says (0)",
+       [](const fs::path& f) { fs::create_symlink("/proc/version", f); }, ":1:1: ",
+       "the file must hold one record of tables"},
       {"a file where a folder stands",
        [](const fs::path& f) {
          fs::remove(f.parent_path());
