@@ -55,6 +55,10 @@ TEST(TableTool, PrintsRowsRootsAndErrors) {
        "courtkit table: --id and --tier print one row each: give one of them\n" + kUsage},
       {"", 2, "courtkit table: missing MODULE\n" + kUsage},
       {"''", 2, "courtkit table: MODULE is empty\n" + kUsage},
+      {"skin/auto/mainTask --content ''", 2,
+       "courtkit table: --content has an empty value\n" + kUsage},
+      {"skin/auto/story --id '' 1" + kContent, 2,
+       "courtkit table: --id has an empty value\n" + kUsage},
       {"--help", 0, "usage: courtkit table MODULE", true},
   };
   for (const Case& c : cases) {
