@@ -63,7 +63,9 @@ TEST(Tool, EveryCommandHasHelpAndUsageErrors) {
       EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
       EXPECT_EQ(r.err.find(prefix, 1), std::string::npos) << "one prefix: " << r.err;
       EXPECT_NE(r.err.find("\n\n" + usage), std::string::npos) << r.err;
-      if (bad == empty) EXPECT_EQ(r.err.rfind(prefix + c.option + " has an empty value\n", 0), 0u);
+      if (bad == empty) {
+        EXPECT_EQ(r.err.rfind(prefix + c.option + " has an empty value\n", 0), 0u) << r.err;
+      }
     }
     const Result none = run(c.name);
     EXPECT_EQ(none.status, 2);
