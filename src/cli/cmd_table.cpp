@@ -23,10 +23,10 @@ constexpr std::string_view kSynopsis =
 constexpr std::string_view kWords[] = {"MODULE"};
 constexpr Option kOptions[] = {{"--content", 1}, {"--id", 2}, {"--tier", 2}};
 
-constexpr std::string_view kHelp = R"(Loads a design table module (skin/auto/achievement,
-skin/check/auto2/pve, ...) and prints its root as one line of JSON: each table a list of rows
-under its name, each id index a record of "id_<n>" -> row position under the table's name and
-"_index".
+constexpr std::string_view kHelp =
+    R"(Loads the design table module MODULE and prints its root as one line of JSON: each
+table a list of rows under its name, each id index a record of "id_<n>" -> row position under
+the table's name and "_index".
 
 options:
   --content DIR     read the content folder DIR (default: $COURTKIT_CONTENT, else the
@@ -34,9 +34,15 @@ options:
   --id TABLE N      print only the row of id N of TABLE, found through the table's id
                     index, or by position in a table without one
   --tier KIND TIER  print only tier TIER of achievement kind KIND (achievement modules)
+
+modules:
 )";
 
-std::string help() { return std::string(kHelp); }
+std::string help() {
+  std::string s(kHelp);
+  for (const std::string_view m : tables::modules()) s.append("  ").append(m).append("\n");
+  return s;
+}
 
 // The installed sample content: <prefix>/share/courtkit/content beside <prefix>/bin/courtkit.
 std::filesystem::path installed_content() {

@@ -63,6 +63,8 @@ Line parse(std::span<const std::string_view> words, std::span<const Option> opti
       std::vector<std::string> values(
           args.begin() + static_cast<std::ptrdiff_t>(i + 1),
           args.begin() + static_cast<std::ptrdiff_t>(i + 1 + o->values));
+      for (const std::string& v : values)
+        if (v.empty()) throw usage_error(std::string(o->name) + " has an empty value");
       i += static_cast<std::size_t>(o->values);
       line.options_.emplace_back(o->name, std::move(values));
       continue;

@@ -8,7 +8,7 @@
 //   0  done;
 //   1  a fault of the data (a file that cannot be read or is malformed, a stream with a fault, a
 //      module that does not exist) or of the output (it could not be written);
-//   2  a usage error (an unknown option, a missing or empty word, a bad option value): the
+//   2  a usage error (an unknown option, a missing or empty word or value, a bad value): the
 //      message is followed by the command's usage.
 // `--help` (or `-h`) anywhere on a command's line prints its help on standard output.
 

@@ -25,7 +25,9 @@ Result run(const std::string& args, const std::string& out = "") {
 
 struct Command {
   std::string name;
-  std::string args;  // a run that prints something
+  std::string args;    // a run that prints something
+  std::string option;  // an option that takes a value...
+  std::string empty;   // ...and an empty value for it
 };
 
 std::vector<Command> commands() {
@@ -33,10 +35,10 @@ std::vector<Command> commands() {
                       ("courtkit_cli_test_" + std::to_string(::getpid()) + ".bin");
   // player.get_server_time, timestamp 5
   std::ofstream(stream, std::ios::binary).write("\0\0\0\x0c\0\0\0\0\0\0\0\x0a\0\0\0\x05", 16);
-  return {{"state", "cs"},
-          {"table", "skin/auto/mainTask --content " COURTKIT_SOURCE_DIR "/content"},
-          {"decode", stream.string()},
-          {"layout", "stu/chat/library"}};
+  return {{"state", "cs", "--indent", "''"},
+          {"table", "skin/auto/mainTask --content " COURTKIT_SOURCE_DIR "/content", "--id", "'' 1"},
+          {"decode", stream.string(), "--max-frame", "''"},
+          {"layout", "stu/chat/library", "--indent", "''"}};
 }
 
 TEST(Tool, EveryCommandHasHelpAndUsageErrors) {
@@ -50,7 +52,9 @@ TEST(Tool, EveryCommandHasHelpAndUsageErrors) {
     EXPECT_EQ(run(c.name + " " + c.args + " -h").out, help.out);
     EXPECT_EQ(run(c.name + " --bogus extra --help").out, help.out);
 
-    for (const std::string& bad : {c.args + " --bogus", c.args + " extra", std::string("''")}) {
+    const std::string empty = c.args + " " + c.option + " " + c.empty;
+    for (const std::string& bad :
+         {c.args + " --bogus", c.args + " extra", std::string("''"), empty}) {
       SCOPED_TRACE(bad);
       const Result r = run(c.name + " " + bad);
       EXPECT_EQ(r.status, 2);
@@ -59,6 +63,9 @@ TEST(Tool, EveryCommandHasHelpAndUsageErrors) {
       EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
       EXPECT_EQ(r.err.find(prefix, 1), std::string::npos) << "one prefix: " << r.err;
       EXPECT_NE(r.err.find("\n\n" + usage), std::string::npos) << r.err;
+      if (bad == empty) {
+        EXPECT_EQ(r.err.rfind(prefix + c.option + " has an empty value\n", 0), 0u) << r.err;
+      }
     }
     const Result none = run(c.name);
     EXPECT_EQ(none.status, 2);

@@ -71,8 +71,12 @@ TEST(Cascade, TextColourIsTheLabelsOwn) {
   EXPECT_EQ(under->displayed_color(), (scene::Color3{255, 255, 255}));
   text->set_color({0, 0, 255});
   EXPECT_EQ(under->displayed_color(), (scene::Color3{0, 0, 255}));
+  under->set_cascade_color(false);
+  EXPECT_EQ(under->displayed_color(), (scene::Color3{255, 255, 255}));
 }
 
+// A byte below 0x80, or one that starts no sequence (0x80 to 0xBF, 0xF8 to 0xFF), is half the
+// font size wide; a sequence is the whole font size.
 TEST(Text, DefaultMeasurer) {
   struct Case {
     const char* text;
@@ -81,7 +85,7 @@ TEST(Text, DefaultMeasurer) {
   } cases[] = {
       {"", 24, {0, 0}},           {"0/40", 24, {48, 24}},
       {"取 消", 24, {60, 24}},    {"喇叭数量：", 24, {120, 24}},
-      {"ab\n活动", 20, {40, 40}},
+      {"ab\n活动", 20, {40, 40}}, {"\xF8xyz\xFF", 24, {60, 24}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(scene::measure_text(c.text, c.font), c.size) << c.text;

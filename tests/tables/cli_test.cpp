@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "courtkit/tables.h"
+
 #include "../tool.h"
 
 namespace {
@@ -55,6 +57,10 @@ TEST(TableTool, PrintsRowsRootsAndErrors) {
        "courtkit table: --id and --tier print one row each: give one of them\n" + kUsage},
       {"", 2, "courtkit table: missing MODULE\n" + kUsage},
       {"''", 2, "courtkit table: MODULE is empty\n" + kUsage},
+      {"skin/auto/mainTask --content ''", 2,
+       "courtkit table: --content has an empty value\n" + kUsage},
+      {"skin/auto/story --id '' 1" + kContent, 2,
+       "courtkit table: --id has an empty value\n" + kUsage},
       {"--help", 0, "usage: courtkit table MODULE", true},
   };
   for (const Case& c : cases) {
@@ -73,6 +79,16 @@ TEST(TableTool, PrintsRowsRootsAndErrors) {
   EXPECT_NE(whole.out.find("],\"achieveName_index\":{\"id_1\":0,"), std::string::npos);
   EXPECT_NE(whole.out.find(",\"achieve_index\":{\"id_1\":29,\"id_2\":46,"), std::string::npos);
   EXPECT_EQ(whole.out.find('\n'), whole.out.size() - 1);
+}
+
+// --help lists every table module, one a line.
+TEST(TableTool, HelpListsTheModules) {
+  const Result help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  std::string listed;
+  for (auto m : courtkit::tables::modules()) listed.append("  ").append(m).append("\n");
+  EXPECT_NE(help.out.find("\nmodules:\n" + listed), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.substr(help.out.size() - listed.size()), listed);
 }
 
 // Without --content the tool takes $COURTKIT_CONTENT, else the content installed beside it;

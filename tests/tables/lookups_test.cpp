@@ -212,7 +212,7 @@ TEST(Lookups, DisplayTemplates) {
   EXPECT_EQ(tables::fill_template("女将令(%d/2)", 1), "女将令(1/2)");
   EXPECT_EQ(tables::fill_template("%d", -7), "-7");
   EXPECT_EQ(tables::fill_template("%d技能經驗", 180943752000), "180943752000技能經驗");
-  for (const char* bad : {"no placeholder", "%d and %d", "%s"})
+  for (const char* bad : {"no placeholder", "%d and %d", "%d%d", "%s"})
     EXPECT_EQ(message_of([&] { tables::fill_template(bad, 1); }),
               std::string("display template \"") + bad + "\" must hold exactly one %d");
 }
