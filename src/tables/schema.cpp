@@ -1,6 +1,9 @@
 #include "schema.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 namespace courtkit::tables::detail {
 
@@ -105,19 +108,25 @@ constexpr ModuleDef kModules[] = {
     {"story", kMain, kStoryModule},
 };
 
-constexpr std::string_view kModuleNames[] = {
-    "skin/auto/achievement",    "skin/auto/hero",        "skin/auto/item",
-    "skin/auto/mainTask",       "skin/auto/pve",         "skin/auto/story",
-    "skin/auto2/hero",          "skin/auto2/pve",        "skin/check/auto/achievement",
-    "skin/check/auto/mainTask", "skin/check/auto2/hero", "skin/check/auto2/pve"};
-
 constexpr std::string_view kFolders[] = {"skin/auto", "skin/auto2", "skin/check/auto",
                                          "skin/check/auto2"};
 
 }  // namespace
 
 std::span<const ModuleDef> module_defs() { return kModules; }
-std::span<const std::string_view> module_names() { return kModuleNames; }
+std::span<const std::string_view> module_names() {
+  // Every module in each folder that holds it, "<folder>/<name>", in text order.
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> t;
+    for (const ModuleDef& m : kModules)
+      for (const std::string_view folder : m.folders)
+        t.push_back(std::string(folder) + "/" + std::string(m.name));
+    std::sort(t.begin(), t.end());
+    return t;
+  }();
+  static const std::vector<std::string_view> views(texts.begin(), texts.end());
+  return views;
+}
 std::span<const std::string_view> folder_names() { return kFolders; }
 
 }  // namespace courtkit::tables::detail

@@ -187,8 +187,8 @@ TEST(Lookups, RewardEntriesInTheirFiveForms) {
       {entry({{"itemid", "2"}, {"count", 1}}), "reward entry: 'itemid' is not a whole number"},
       {entry({{"itemid", 2}, {"amount", 1}}), "reward entry: unknown field 'amount'"},
   };
-  for (const auto& [e, msg] : bad)
-    EXPECT_EQ(message_of([&] { tables::read_reward(*e.as_record()); }), msg);
+  for (const auto& c : bad)
+    EXPECT_EQ(message_of([&] { tables::read_reward(*c.first.as_record()); }), c.second);
 }
 
 TEST(Lookups, AmountFormula) {
@@ -239,8 +239,9 @@ TEST(Lookups, JumpTargets) {
   }
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"command", "servant"}, {"command", ".servant"}, {"command", "game.player."}, {"view", ""}};
-  for (const auto& [type, val] : bad)
-    EXPECT_NE(message_of([&] { tables::split_jump(type, val); }), "(no error)") << val;
+  for (const auto& jump : bad)
+    EXPECT_NE(message_of([&] { tables::split_jump(jump.first, jump.second); }), "(no error)")
+        << jump.second;
   EXPECT_EQ(message_of([] { tables::split_jump("open", "game.x.Y"); }),
             "jump target type \"open\" is neither \"view\" nor \"command\"");
 }
