@@ -309,8 +309,10 @@ static_assert(sizeof(Value) == 16);
 
 std::string_view to_string(Value::Kind k) noexcept;
 
+// A field of a record. Its name is fixed once the field is set: records of many fields find
+// their fields through an index of the names (see detail::kIndexFrom).
 struct Field {
-  Name name;
+  const Name name;
   Value value;
 };
 

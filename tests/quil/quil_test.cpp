@@ -61,13 +61,25 @@ TEST(Record, ReferenceSemanticsAndFieldOrder) {
   }
 }
 
+namespace {
+// Whether a field's name can be changed through a writable record: it cannot, since large
+// records find their fields through an index of the names they were set with.
+template <class R>
+constexpr bool kRenamable = requires(R& r) { r[0].name = Name(); } ||
+                            requires(R& r) { r.begin()->name = Name(); };
+template <class R>
+constexpr bool kValueWritable = requires(R& r) { r[0].value = Value(); };
+}  // namespace
+static_assert(!kRenamable<Record> && kValueWritable<Record>);
+
 TEST(Record, LargeRecordsFindEveryFieldAfterIndexing) {
   RecordRef r = Record::make();
   for (int i = 0; i < 500; ++i) r->set(Name("id_" + std::to_string(i)), i);
   r->set(Name("id_7"), 70);  // replace after the index exists
+  (*r)[9].value = 90;        // and write through the accessor
   EXPECT_EQ(r->size(), 500u);
   for (int i = 0; i < 500; ++i)
-    EXPECT_EQ(r->get("id_" + std::to_string(i)).as_int(), i == 7 ? 70 : i) << i;
+    EXPECT_EQ(r->get("id_" + std::to_string(i)).as_int(), i == 7 ? 70 : i == 9 ? 90 : i) << i;
 }
 
 TEST(Array, PrototypeKeyFreshElementsAndLookup) {
