@@ -140,6 +140,22 @@ void destroy(const Array* p) noexcept;
 void destroy(const Enum* p) noexcept;
 void destroy(const Text* p) noexcept;
 
+// The integer types a Value is made from: all but bool. Those whose every value is a
+// std::int64_t are taken as they are; the unsigned 64-bit ones are checked.
+template <class I>
+inline constexpr bool is_int = std::is_integral_v<I> && !std::is_same_v<I, bool>;
+template <class I>
+inline constexpr bool fits_int64 =
+    is_int<I> && (std::is_signed_v<I> ? sizeof(I) <= 8 : sizeof(I) < 8);
+[[noreturn]] void int_out_of_range(std::uint64_t i);
+template <class I>
+std::int64_t to_int64(I i) {
+  static_assert(std::is_unsigned_v<I> && sizeof(I) == 8);
+  if (i > static_cast<std::uint64_t>(INT64_MAX)) [[unlikely]]
+    int_out_of_range(i);
+  return static_cast<std::int64_t>(i);
+}
+
 }  // namespace detail
 
 // A counted reference to a record, an array, an enumeration or a text: what std::shared_ptr
@@ -221,8 +237,14 @@ class Value {
   static constexpr std::size_t kInlineText = 14;
 
   Value() noexcept : i_(0) {}
-  template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
+  // An integer of a type whose every value fits in 64 signed bits.
+  template <class I, std::enable_if_t<detail::fits_int64<I>, int> = 0>
   Value(I i) noexcept : kind_(Kind::integer), i_(static_cast<std::int64_t>(i)) {}
+  // An unsigned 64-bit integer: throws courtkit::error above the largest std::int64_t.
+  template <class I, std::enable_if_t<detail::is_int<I> && !detail::fits_int64<I>, int> = 0>
+  Value(I i) : kind_(Kind::integer), i_(detail::to_int64(i)) {}
+  // A bool is no value of the library (it would become a number).
+  Value(bool) = delete;
   Value(double d) noexcept : kind_(Kind::number), d_(d) {}
   Value(std::string_view s);
   Value(const std::string& s) : Value(std::string_view(s)) {}
@@ -438,6 +460,7 @@ class Record : public detail::Counted {
   Value& append(Name name, Value&& v);
   // The same, with the value made in the field from what a Value is made from.
   template <class... A>
+    requires std::is_constructible_v<Value, A...>
   Value& emplace(Name name, A&&... a);
 
   const Value* find(Name name) const;
@@ -825,6 +848,7 @@ inline Value& Record::append(Name name, const Value& v) {
 }
 
 template <class... A>
+  requires std::is_constructible_v<Value, A...>
 Value& Record::emplace(Name name, A&&... a) {
   assert(index_of(name) < 0 && "field set twice");
   if (fits_next()) [[likely]] {

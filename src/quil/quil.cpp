@@ -86,6 +86,10 @@ namespace {
 }
 }  // namespace
 
+void detail::int_out_of_range(std::uint64_t i) {
+  throw error("integer " + std::to_string(i) + " is out of the 64-bit signed range");
+}
+
 std::int64_t Value::as_int() const {
   if (auto p = if_int()) return *p;
   wrong_kind(Kind::integer, kind());

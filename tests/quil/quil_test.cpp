@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,6 +38,59 @@ TEST(Value, KindsAndCheckedAccess) {
   EXPECT_FALSE(i.if_string());
   EXPECT_FALSE(Value(0) == Value(""));
   EXPECT_FALSE(Value(0) == Value());
+}
+
+namespace {
+// Whether a bool gets into a value by any of the ways values are made.
+template <class R>
+constexpr bool kTakesBool = requires(R& r) { r.set(Name(), true); } ||
+                            requires(R& r) { r.append(Name(), true); } ||
+                            requires(R& r) { r.emplace(Name(), true); } ||
+                            requires(R& r) { initSet(r, Name(), true); } ||
+                            requires(R& r) { initLiteSet(r, Name(), true); };
+}  // namespace
+static_assert(!std::is_constructible_v<Value, bool> && !std::is_convertible_v<bool, Value>);
+static_assert(!kTakesBool<Record> && !std::is_invocable_v<void (Array::*)(Value), Array&, bool>);
+// Unsigned types narrower than 64 bits always fit.
+static_assert(std::is_nothrow_constructible_v<Value, std::uint32_t> &&
+              std::is_nothrow_constructible_v<Value, std::int64_t>);
+
+TEST(Value, IntegersOfEveryTypeKeepTheirValueOrAreRefused) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    const char* what;
+    std::function<Value()> make;
+    std::int64_t want;  // 0 with `refused`
+    bool refused = false;
+  } cases[] = {
+      {"uint8 max", [] { return Value(std::uint8_t{255}); }, 255},
+      {"uint16 max", [] { return Value(std::uint16_t{65535}); }, 65535},
+      {"uint32 max", [] { return Value(std::numeric_limits<std::uint32_t>::max()); }, 4294967295},
+      {"int64 min", [] { return Value(std::numeric_limits<std::int64_t>::min()); },
+       std::numeric_limits<std::int64_t>::min()},
+      {"uint64 at the int64 max", [] { return Value(std::uint64_t{kMax}); }, kMax},
+      {"size_t", [] { return Value(std::size_t{7}); }, 7},
+      {"uint64 2^63", [] { return Value(std::uint64_t{1} << 63); }, 0, true},
+      {"uint64 max", [] { return Value(std::numeric_limits<std::uint64_t>::max()); }, 0, true},
+      {"unsigned long long past the int64 max",
+       [] { return Value(static_cast<unsigned long long>(kMax) + 1); }, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.refused) {
+      EXPECT_THROW(c.make(), courtkit::error);
+      continue;
+    }
+    const Value v = c.make();
+    ASSERT_TRUE(v.is_int());
+    EXPECT_EQ(v.as_int(), c.want);
+  }
+  try {
+    Value(std::uint64_t{1} << 63);
+    FAIL();
+  } catch (const courtkit::error& e) {
+    EXPECT_STREQ(e.what(), "integer 9223372036854775808 is out of the 64-bit signed range");
+  }
 }
 
 TEST(Record, ReferenceSemanticsAndFieldOrder) {
