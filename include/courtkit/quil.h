@@ -41,8 +41,12 @@
 // arrays (set a field to a record that contains this one). Such a cycle is never freed, since
 // the references are counted, and json::write and deep_copy refuse it with a courtkit::error;
 // break it by resetting a field before the last holder lets go. They also refuse a value whose
-// records and arrays nest deeper than max_depth levels. Destroying a tree of any depth is safe:
-// below a few dozen levels the teardown goes on in a loop, not deeper into the stack.
+// records and arrays nest deeper than max_depth levels. Neither goes deeper into the thread's
+// stack as the value nests: each keeps its way down in memory of its own, so at max_depth it
+// takes the stack it takes for one record, and both run on a thread with a stack of 128 KiB
+// (what game engines often give their worker threads). Destroying a tree of any depth is safe,
+// on such a stack too: below a few dozen levels the teardown goes on in a loop, not deeper into
+// the stack.
 
 #include <atomic>
 #include <cassert>
@@ -90,6 +94,7 @@ std::string_view to_string(Flavour f) noexcept;
 
 // The deepest nesting of records and arrays that json::write and deep_copy accept. Counted
 // from 1 for the outermost record or array; an array's prototype is one level below the array.
+// The stack they take does not grow with the nesting (see "Cycles and depth" above).
 inline constexpr std::size_t max_depth = 512;
 
 class Record;
@@ -145,8 +150,8 @@ void destroy(const Text* p) noexcept;
 template <class I>
 inline constexpr bool is_int = std::is_integral_v<I> && !std::is_same_v<I, bool>;
 template <class I>
-inline constexpr bool fits_int64 =
-    is_int<I> && (std::is_signed_v<I> ? sizeof(I) <= 8 : sizeof(I) < 8);
+inline constexpr bool fits_int64 = is_int<I> &&
+                                   (std::is_signed_v<I> ? sizeof(I) <= 8 : sizeof(I) < 8);
 [[noreturn]] void int_out_of_range(std::uint64_t i);
 template <class I>
 std::int64_t to_int64(I i) {
@@ -459,8 +464,7 @@ class Record : public detail::Counted {
   Value& append(Name name, const Value& v);
   Value& append(Name name, Value&& v);
   // The same, with the value made in the field from what a Value is made from.
-  template <class... A>
-    requires std::is_constructible_v<Value, A...>
+  template <class... A, std::enable_if_t<std::is_constructible_v<Value, A...>, int> = 0>
   Value& emplace(Name name, A&&... a);
 
   const Value* find(Name name) const;
@@ -847,8 +851,7 @@ inline Value& Record::append(Name name, const Value& v) {
   return append_indexed(name, Value(v));
 }
 
-template <class... A>
-  requires std::is_constructible_v<Value, A...>
+template <class... A, std::enable_if_t<std::is_constructible_v<Value, A...>, int>>
 Value& Record::emplace(Name name, A&&... a) {
   assert(index_of(name) < 0 && "field set twice");
   if (fits_next()) [[likely]] {

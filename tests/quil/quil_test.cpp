@@ -1,6 +1,7 @@
 #include "courtkit/quil.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <functional>
@@ -41,16 +42,16 @@ TEST(Value, KindsAndCheckedAccess) {
 }
 
 namespace {
-// Whether a bool gets into a value by any of the ways values are made.
+// Whether a bool gets into a value by any of the ways values are made (R: a record pointer).
 template <class R>
-constexpr bool kTakesBool = requires(R& r) { r.set(Name(), true); } ||
-                            requires(R& r) { r.append(Name(), true); } ||
-                            requires(R& r) { r.emplace(Name(), true); } ||
-                            requires(R& r) { initSet(r, Name(), true); } ||
-                            requires(R& r) { initLiteSet(r, Name(), true); };
+constexpr bool kTakesBool = (requires(R r) { r->set(Name(), true); }) ||
+                            (requires(R r) { r->append(Name(), true); }) ||
+                            (requires(R r) { r->emplace(Name(), true); }) ||
+                            (requires(R r) { initSet(*r, Name(), true); }) ||
+                            (requires(R r) { initLiteSet(*r, Name(), true); });
 }  // namespace
 static_assert(!std::is_constructible_v<Value, bool> && !std::is_convertible_v<bool, Value>);
-static_assert(!kTakesBool<Record> && !std::is_invocable_v<void (Array::*)(Value), Array&, bool>);
+static_assert(!kTakesBool<Record*> && !std::is_invocable_v<void (Array::*)(Value), Array&, bool>);
 // Unsigned types narrower than 64 bits always fit.
 static_assert(std::is_nothrow_constructible_v<Value, std::uint32_t> &&
               std::is_nothrow_constructible_v<Value, std::int64_t>);
@@ -119,12 +120,12 @@ namespace {
 // Whether a field's name can be changed through a writable record: it cannot, since large
 // records find their fields through an index of the names they were set with.
 template <class R>
-constexpr bool kRenamable = requires(R& r) { r[0].name = Name(); } ||
-                            requires(R& r) { r.begin()->name = Name(); };
+constexpr bool kRenamable = (requires(R r) { (*r)[0].name = Name(); }) ||
+                            (requires(R r) { r->begin()->name = Name(); });
 template <class R>
-constexpr bool kValueWritable = requires(R& r) { r[0].value = Value(); };
+constexpr bool kValueWritable = (requires(R r) { (*r)[0].value = Value(); });
 }  // namespace
-static_assert(!kRenamable<Record> && kValueWritable<Record>);
+static_assert(!kRenamable<Record*> && kValueWritable<Record*>);
 
 TEST(Record, LargeRecordsFindEveryFieldAfterIndexing) {
   RecordRef r = Record::make();
@@ -301,6 +302,22 @@ RecordRef chain(std::size_t n, const char* via = "") {
   return top;
 }
 
+// Runs `f` on a thread of its own with a stack of 128 KiB, as game engines give their worker
+// threads.
+void on_small_stack(std::function<void()> f) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, std::size_t{128} << 10), 0);
+  pthread_t thread;
+  const auto run = [](void* p) -> void* {
+    (*static_cast<std::function<void()>*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
 std::string error_of(const std::function<void()>& f) {
   try {
     f();
@@ -458,8 +475,23 @@ TEST(Depth, WriteAndDeepCopyStopAtTheDepthLimit) {
     // Through an array each link is two levels: a record and the array below it.
     const std::size_t per_link = *via ? 2 : 1;
     RecordRef fits = chain(max_depth / per_link, via);
-    EXPECT_NO_THROW(json::to_string(Value(fits), {json::Style::tagged}));
-    EXPECT_NO_THROW(deep_copy(*fits));
+    // Exactly max_depth levels: a chain through arrays ends in a record, so an array on top.
+    Value at_limit(fits);
+    if (*via) {
+      ArrayRef top = Array::make();
+      top->push_back(fits);
+      at_limit = top;
+    }
+    // On a small stack, and the copy is destroyed there too.
+    on_small_stack([&] {
+      for (auto style : {json::Style::plain, json::Style::tagged})
+        for (int indent : {-1, 2}) EXPECT_NO_THROW(json::to_string(at_limit, {style, indent}));
+      Value copy;
+      ASSERT_NO_THROW(copy = deep_copy(at_limit));
+      EXPECT_NE(copy, at_limit);
+      EXPECT_EQ(json::to_string(copy, {json::Style::tagged}),
+                json::to_string(at_limit, {json::Style::tagged}));
+    });
 
     RecordRef deep = chain(max_depth / per_link + 1, via);
     const std::string why =
