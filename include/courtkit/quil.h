@@ -41,8 +41,12 @@
 // arrays (set a field to a record that contains this one). Such a cycle is never freed, since
 // the references are counted, and json::write and deep_copy refuse it with a courtkit::error;
 // break it by resetting a field before the last holder lets go. They also refuse a value whose
-// records and arrays nest deeper than max_depth levels. Destroying a tree of any depth is safe:
-// below a few dozen levels the teardown goes on in a loop, not deeper into the stack.
+// records and arrays nest deeper than max_depth levels. Neither goes deeper into the thread's
+// stack as the value nests: each keeps its way down in memory of its own, so at max_depth it
+// takes the stack it takes for one record, and both run on a thread with a stack of 128 KiB
+// (what game engines often give their worker threads). Destroying a tree of any depth is safe,
+// on such a stack too: below a few dozen levels the teardown goes on in a loop, not deeper into
+// the stack.
 
 #include <atomic>
 #include <cassert>
@@ -90,6 +94,7 @@ std::string_view to_string(Flavour f) noexcept;
 
 // The deepest nesting of records and arrays that json::write and deep_copy accept. Counted
 // from 1 for the outermost record or array; an array's prototype is one level below the array.
+// The stack they take does not grow with the nesting (see "Cycles and depth" above).
 inline constexpr std::size_t max_depth = 512;
 
 class Record;
@@ -139,6 +144,22 @@ void destroy(const Record* p) noexcept;
 void destroy(const Array* p) noexcept;
 void destroy(const Enum* p) noexcept;
 void destroy(const Text* p) noexcept;
+
+// The integer types a Value is made from: all but bool. Those whose every value is a
+// std::int64_t are taken as they are; the unsigned 64-bit ones are checked.
+template <class I>
+inline constexpr bool is_int = std::is_integral_v<I> && !std::is_same_v<I, bool>;
+template <class I>
+inline constexpr bool fits_int64 = is_int<I> &&
+                                   (std::is_signed_v<I> ? sizeof(I) <= 8 : sizeof(I) < 8);
+[[noreturn]] void int_out_of_range(std::uint64_t i);
+template <class I>
+std::int64_t to_int64(I i) {
+  static_assert(std::is_unsigned_v<I> && sizeof(I) == 8);
+  if (i > static_cast<std::uint64_t>(INT64_MAX)) [[unlikely]]
+    int_out_of_range(i);
+  return static_cast<std::int64_t>(i);
+}
 
 }  // namespace detail
 
@@ -221,8 +242,14 @@ class Value {
   static constexpr std::size_t kInlineText = 14;
 
   Value() noexcept : i_(0) {}
-  template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
+  // An integer of a type whose every value fits in 64 signed bits.
+  template <class I, std::enable_if_t<detail::fits_int64<I>, int> = 0>
   Value(I i) noexcept : kind_(Kind::integer), i_(static_cast<std::int64_t>(i)) {}
+  // An unsigned 64-bit integer: throws courtkit::error above the largest std::int64_t.
+  template <class I, std::enable_if_t<detail::is_int<I> && !detail::fits_int64<I>, int> = 0>
+  Value(I i) : kind_(Kind::integer), i_(detail::to_int64(i)) {}
+  // A bool is no value of the library (it would become a number).
+  Value(bool) = delete;
   Value(double d) noexcept : kind_(Kind::number), d_(d) {}
   Value(std::string_view s);
   Value(const std::string& s) : Value(std::string_view(s)) {}
@@ -309,8 +336,10 @@ static_assert(sizeof(Value) == 16);
 
 std::string_view to_string(Value::Kind k) noexcept;
 
+// A field of a record. Its name is fixed once the field is set: records of many fields find
+// their fields through an index of the names (see detail::kIndexFrom).
 struct Field {
-  Name name;
+  const Name name;
   Value value;
 };
 
@@ -435,7 +464,7 @@ class Record : public detail::Counted {
   Value& append(Name name, const Value& v);
   Value& append(Name name, Value&& v);
   // The same, with the value made in the field from what a Value is made from.
-  template <class... A>
+  template <class... A, std::enable_if_t<std::is_constructible_v<Value, A...>, int> = 0>
   Value& emplace(Name name, A&&... a);
 
   const Value* find(Name name) const;
@@ -822,7 +851,7 @@ inline Value& Record::append(Name name, const Value& v) {
   return append_indexed(name, Value(v));
 }
 
-template <class... A>
+template <class... A, std::enable_if_t<std::is_constructible_v<Value, A...>, int>>
 Value& Record::emplace(Name name, A&&... a) {
   assert(index_of(name) < 0 && "field set twice");
   if (fits_next()) [[likely]] {

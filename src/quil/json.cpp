@@ -12,7 +12,6 @@ namespace courtkit::json {
 using quil::Array;
 using quil::Record;
 using quil::Value;
-using quil::detail::Level;
 
 namespace {
 
@@ -190,66 +189,142 @@ Writer& Writer::null() {
 
 namespace {
 
-struct ValueWriter {
-  Writer& w;
-  Style style;
+// Writes a value through a walk whose path is a detail::Path: a record or array is opened when
+// the walk enters it and closed when it leaves.
+class ValueWriter {
+ public:
+  ValueWriter(Writer& w, Style style) noexcept : w_(w), style_(style) {}
 
-  void value(const Value& v, const Level* up) {
-    switch (v.kind()) {
-      case Value::Kind::nil: w.null(); return;
-      case Value::Kind::integer: w.number(*v.if_int()); return;
-      case Value::Kind::number: w.number(*v.if_double()); return;
-      case Value::Kind::string: w.string(*v.if_string()); return;
-      case Value::Kind::enumeration: enumeration(*v.if_enum()); return;
-      case Value::Kind::record: record(*v.if_record(), up); return;
-      case Value::Kind::array: array(*v.if_array(), up); return;
+  void write(const Value& v) {
+    value(v);
+    while (!path_.empty()) {
+      Frame& f = path_.top();
+      std::size_t i = f.next;
+      if (const Record* r = f.node.record) {
+        // The fields up to the next record or array, then into that one.
+        const quil::Field* fields = r->begin();
+        const std::size_t n = r->size();
+        for (; i < n; ++i) {
+          w_.key(fields[i].name.view());
+          if (!scalar(fields[i].value)) break;
+        }
+        if (i < n) {
+          f.next = i + 1;
+          tree(fields[i].value);
+          continue;
+        }
+        w_.end_object();
+        path_.pop();
+        continue;
+      }
+      if (!f.items_open) {  // the tagged style, after the prototype
+        f.items_open = true;
+        w_.key("items");
+        w_.begin_array();
+      }
+      const Value* items = f.node.array->items().data();
+      const std::size_t n = f.node.array->size();
+      while (i < n && scalar(items[i])) ++i;
+      if (i < n) {
+        f.next = i + 1;
+        tree(items[i]);
+        continue;
+      }
+      w_.end_array();
+      if (style_ == Style::tagged) {
+        w_.end_object();
+        w_.end_object();
+      }
+      path_.pop();
     }
+  }
+
+ private:
+  struct Frame {
+    quil::detail::Node node;
+    std::size_t next;  // the field or item to write next
+    bool items_open;   // an array: its items have begun
+  };
+
+  void value(const Value& v) {
+    if (!scalar(v)) tree(v);
+  }
+
+  // Writes `v` if it is no record or array; false, writing nothing, if it is one. Inlined in the
+  // walk's loops: it runs for every field and item.
+  [[gnu::always_inline]] bool scalar(const Value& v) {
+    switch (v.kind()) {
+      case Value::Kind::nil:
+        w_.null();
+        return true;
+      case Value::Kind::integer:
+        w_.number(*v.if_int());
+        return true;
+      case Value::Kind::number:
+        w_.number(*v.if_double());
+        return true;
+      case Value::Kind::string:
+        w_.string(*v.if_string());
+        return true;
+      case Value::Kind::enumeration:
+        enumeration(*v.if_enum());
+        return true;
+      case Value::Kind::record:
+      case Value::Kind::array:
+        break;
+    }
+    return false;
+  }
+
+  // Enters a record or an array, writing its beginning.
+  void tree(const Value& v) {
+    if (const Record* r = v.if_record())
+      record(*r);
+    else
+      array(*v.if_array());
   }
 
   void enumeration(const quil::EnumValue& e) {
-    w.begin_object();
-    w.key("$enum").string(e.enumeration ? std::string_view(e.enumeration->name()) : "");
-    w.key("index").number(std::int64_t{e.index});
-    w.key("name").string(e.name());
-    w.end_object();
+    w_.begin_object();
+    w_.key("$enum").string(e.enumeration ? std::string_view(e.enumeration->name()) : "");
+    w_.key("index").number(std::int64_t{e.index});
+    w_.key("name").string(e.name());
+    w_.end_object();
   }
 
-  void record(const Record& r, const Level* up) {
-    const Level here(&r, up, "json::write");
-    w.begin_object();
-    if (style == Style::tagged) {
-      w.key("$type").string(r.type().view());
-      w.key("$flavour").string(quil::to_string(r.flavour()));
+  void record(const Record& r) {
+    path_.push({{&r, nullptr}, 0, false});
+    w_.begin_object();
+    if (style_ == Style::tagged) {
+      w_.key("$type").string(r.type().view());
+      w_.key("$flavour").string(quil::to_string(r.flavour()));
     }
-    for (const quil::Field& f : r) {
-      w.key(f.name.view());
-      value(f.value, &here);
+  }
+
+  void array(const Array& a) {
+    if (style_ == Style::plain) {
+      path_.push({{nullptr, &a}, 0, true});
+      w_.begin_array();
+      return;
     }
-    w.end_object();
+    path_.push({{nullptr, &a}, 0, false});
+    w_.begin_object();
+    w_.key("$array").begin_object();
+    w_.key("key");
+    if (a.key())
+      w_.string(a.key()->view());
+    else
+      w_.null();
+    w_.key("prototype");
+    if (a.prototype())
+      record(*a.prototype());
+    else
+      w_.null();
   }
 
-  void items(const Array& a, const Level* here) {
-    w.begin_array();
-    for (const Value& item : a.items()) value(item, here);
-    w.end_array();
-  }
-
-  void array(const Array& a, const Level* up) {
-    const Level here(&a, up, "json::write");
-    if (style == Style::plain) return items(a, &here);
-    w.begin_object();
-    w.key("$array").begin_object();
-    w.key("key");
-    if (a.key()) w.string(a.key()->view());
-    else w.null();
-    w.key("prototype");
-    if (a.prototype()) record(*a.prototype(), &here);
-    else w.null();
-    w.key("items");
-    items(a, &here);
-    w.end_object();
-    w.end_object();
-  }
+  Writer& w_;
+  Style style_;
+  quil::detail::Path<Frame> path_{"json::write"};
 };
 
 }  // namespace
@@ -259,7 +334,7 @@ void write(Writer& w, const Value& v, Style style) {
   const std::size_t size = w.out_.size(), depth = w.levels_.size();
   const bool keyed = w.keyed_, first = depth && w.levels_.back().first;
   try {
-    ValueWriter{w, style}.value(v, nullptr);
+    ValueWriter(w, style).write(v);
   } catch (...) {
     w.out_.resize(size);
     w.levels_.resize(depth, Writer::Level{false, false});

@@ -86,6 +86,10 @@ namespace {
 }
 }  // namespace
 
+void detail::int_out_of_range(std::uint64_t i) {
+  throw error("integer " + std::to_string(i) + " is out of the 64-bit signed range");
+}
+
 std::int64_t Value::as_int() const {
   if (auto p = if_int()) return *p;
   wrong_kind(Kind::integer, kind());
@@ -293,30 +297,32 @@ Array::~Array() {
 
 // ---- Walk guard ----
 
-void detail::Level::refuse(const char* walk) const {
+void detail::refuse_walk(const char* walk, const std::vector<Node>& path) {
   // A record or array that is its own ancestor closes a cycle: report the one nearest the top.
-  std::vector<std::pair<const void*, std::size_t>> path;  // node, depth
-  for (const Level* l = this; l; l = l->up_) path.emplace_back(l->node(), l->depth_);
-  std::sort(path.begin(), path.end());
+  const auto id = [](const Node& n) {
+    return n.record ? static_cast<const void*>(n.record) : static_cast<const void*>(n.array);
+  };
+  std::vector<std::pair<const void*, std::size_t>> seen;  // node, depth
+  for (std::size_t i = 0; i < path.size(); ++i) seen.emplace_back(id(path[i]), i + 1);
+  std::sort(seen.begin(), seen.end());
   std::size_t entry_depth = 0, length = 0;
-  for (std::size_t i = 1; i < path.size(); ++i) {
-    if (path[i].first == path[i - 1].first && (!length || path[i - 1].second < entry_depth)) {
-      entry_depth = path[i - 1].second;
-      length = path[i].second - path[i - 1].second;
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    if (seen[i].first == seen[i - 1].first && (!length || seen[i - 1].second < entry_depth)) {
+      entry_depth = seen[i - 1].second;
+      length = seen[i].second - seen[i - 1].second;
     }
   }
   std::string what = walk;
   if (!length)
     throw error(what + ": the value nests records and arrays deeper than " +
                 std::to_string(max_depth) + " levels");
-  const Level* entry = this;
-  while (entry->depth_ != entry_depth) entry = entry->up_;
-  if (!entry->record_)
+  const Record* entry = path[entry_depth - 1].record;
+  if (!entry)
     what += ": an array";
-  else if (entry->record_->type().empty())
+  else if (entry->type().empty())
     what += ": a record";
   else
-    what += ": record " + entry->record_->type().str();
+    what += ": record " + entry->type().str();
   throw error(what + " holds itself " + std::to_string(length) +
               (length == 1 ? " level" : " levels") + " down (the references form a cycle)");
 }
@@ -504,65 +510,154 @@ const Value& TYPE() {
 //
 // A first walk checks the value (cycles, depth) and adds up the bytes of the records and arrays
 // of the copy; the second makes them in one arena of that size. Texts and enumerations are
-// shared, not copied.
+// shared, not copied. In the second walk a record or array is made, and joins the copy of the
+// one that holds it, when the walk enters it; it is filled as the walk goes through it.
 
 namespace {
 
-std::size_t record_bytes(const Record& r, const detail::Level* up);
+using detail::Node;
 
-std::size_t bytes_of(const Value& v, const detail::Level* up) {
-  if (const Record* r = v.if_record()) return record_bytes(*r, up);
-  if (const Array* a = v.if_array()) {
-    const detail::Level here(a, up, "deep_copy");
-    std::size_t n = Array::bytes(a->size());
-    if (a->prototype()) n += record_bytes(*a->prototype(), &here);
-    for (const Value& item : a->items())
-      if (is_tree(item)) n += bytes_of(item, &here);
-    return n;
+// A record's fields and an array's items alike: the value of each.
+const Value& value_of(const Field& f) noexcept { return f.value; }
+const Value& value_of(const Value& v) noexcept { return v; }
+
+struct SizeFrame {
+  Node node;
+  std::size_t next;  // the field or item the walk goes on from
+};
+
+class Sizer {
+ public:
+  std::size_t bytes = 0;
+
+  void enter(const Record& r) {
+    path_.push({{&r, nullptr}, 0});
+    bytes += Record::bytes(r.size());
   }
-  return 0;
-}
-
-std::size_t record_bytes(const Record& r, const detail::Level* up) {
-  const detail::Level here(&r, up, "deep_copy");
-  std::size_t n = Record::bytes(r.size());
-  for (const Field& f : r)
-    if (is_tree(f.value)) n += bytes_of(f.value, &here);
-  return n;
-}
-
-RecordRef copy_record(const Record& r, Arena& arena);
-
-Value copy_value(const Value& v, Arena& arena) {
-  if (const Record* r = v.if_record()) return Value(copy_record(*r, arena));
-  if (const Array* a = v.if_array()) {
-    ArrayRef out =
-        arena.array(a->flavour(), a->prototype() ? copy_record(*a->prototype(), arena) : nullptr,
-                    a->key(), a->size());
-    for (const Value& item : a->items()) out->items().emplace_back(copy_value(item, arena));
-    return Value(std::move(out));
+  void enter(const Array& a) {
+    path_.push({{nullptr, &a}, 0});
+    bytes += Array::bytes(a.size());
+    if (a.prototype()) enter(*a.prototype());
   }
-  return v;
-}
+  void enter(const Value& v) {
+    if (const Record* r = v.if_record()) return enter(*r);
+    if (const Array* a = v.if_array()) return enter(*a);
+  }
 
-RecordRef copy_record(const Record& r, Arena& arena) {
-  RecordRef out = arena.record(r.flavour(), r.type(), r.size());
-  for (const Field& f : r) out->append(f.name, copy_value(f.value, arena));
-  return out;
-}
+  void walk() {
+    while (!path_.empty()) {
+      SizeFrame& f = path_.top();
+      const Value* below = f.node.record ? next_tree(*f.node.record, f.next)
+                                         : next_tree(f.node.array->items(), f.next);
+      if (!below) {
+        path_.pop();
+        continue;
+      }
+      enter(*below);
+    }
+  }
+
+ private:
+  // The next record or array among `all` from `next` on, and `next` past it; null if none.
+  template <class All>
+  static const Value* next_tree(const All& all, std::size_t& next) noexcept {
+    for (; next < all.size(); ++next)
+      if (is_tree(value_of(all[next]))) return &value_of(all[next++]);
+    return nullptr;
+  }
+
+  detail::Path<SizeFrame> path_{"deep_copy"};
+};
+
+struct CopyFrame {
+  Node node;
+  Record* record;  // the copy being filled: of node.record
+  Array* array;    // or of node.array
+  std::size_t next;
+};
+
+class Copier {
+ public:
+  explicit Copier(std::size_t bytes) noexcept : arena_(bytes) {}
+
+  // The copy of `r`, empty yet: walk() fills it.
+  RecordRef enter(const Record& r) {
+    RecordRef out = arena_.record(r.flavour(), r.type(), r.size());
+    path_.push({{&r, nullptr}, out.get(), nullptr, 0});
+    return out;
+  }
+  ArrayRef enter(const Array& a) {
+    const Record* proto = a.prototype().get();
+    RecordRef proto_out;
+    if (proto) proto_out = arena_.record(proto->flavour(), proto->type(), proto->size());
+    Record* filled = proto_out.get();
+    ArrayRef out = arena_.array(a.flavour(), std::move(proto_out), a.key(), a.size());
+    path_.push({{nullptr, &a}, nullptr, out.get(), 0});
+    if (proto) path_.push({{proto, nullptr}, filled, nullptr, 0});
+    return out;
+  }
+  Value enter(const Value& v) {
+    if (const Record* r = v.if_record()) return Value(enter(*r));
+    if (const Array* a = v.if_array()) return Value(enter(*a));
+    return v;
+  }
+
+  void walk() {
+    while (!path_.empty()) {
+      CopyFrame& f = path_.top();
+      if (const Record* r = f.node.record) {
+        Record* out = f.record;
+        go_on(f, *r, [out](const Field& from, auto&& v) {
+          out->append(from.name, std::forward<decltype(v)>(v));
+        });
+      } else {
+        Values& out = f.array->items();
+        go_on(f, f.node.array->items(),
+              [&out](const Value&, auto&& v) { out.emplace_back(std::forward<decltype(v)>(v)); });
+      }
+    }
+  }
+
+ private:
+  // Copies the fields or items of `all` from `f.next` on with `put(element, value)` up to the
+  // next record or array, which it enters; leaves `f` after the last.
+  template <class All, class Put>
+  void go_on(CopyFrame& f, const All& all, Put put) {
+    std::size_t i = f.next;
+    for (; i < all.size() && !is_tree(value_of(all[i])); ++i) put(all[i], value_of(all[i]));
+    if (i == all.size()) {
+      path_.pop();
+      return;
+    }
+    f.next = i + 1;
+    put(all[i], enter(value_of(all[i])));  // `f` goes, as the walk enters the value
+  }
+
+  Arena arena_;
+  detail::Path<CopyFrame> path_{"deep_copy"};
+};
 
 }  // namespace
 
 RecordRef deep_copy(const Record& r) {
-  Arena arena(record_bytes(r, nullptr));
-  return copy_record(r, arena);
+  Sizer sizer;
+  sizer.enter(r);
+  sizer.walk();
+  Copier copier(sizer.bytes);
+  RecordRef out = copier.enter(r);
+  copier.walk();
+  return out;
 }
 
 Value deep_copy(const Value& v) {
-  const std::size_t n = bytes_of(v, nullptr);
-  if (n == 0) return v;
-  Arena arena(n);
-  return copy_value(v, arena);
+  Sizer sizer;
+  sizer.enter(v);
+  sizer.walk();
+  if (sizer.bytes == 0) return v;
+  Copier copier(sizer.bytes);
+  Value out = copier.enter(v);
+  copier.walk();
+  return out;
 }
 
 }  // namespace courtkit::quil

@@ -1,9 +1,11 @@
 #include "courtkit/quil.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +41,59 @@ TEST(Value, KindsAndCheckedAccess) {
   EXPECT_FALSE(Value(0) == Value());
 }
 
+namespace {
+// Whether a bool gets into a value by any of the ways values are made (R: a record pointer).
+template <class R>
+constexpr bool kTakesBool = (requires(R r) { r->set(Name(), true); }) ||
+                            (requires(R r) { r->append(Name(), true); }) ||
+                            (requires(R r) { r->emplace(Name(), true); }) ||
+                            (requires(R r) { initSet(*r, Name(), true); }) ||
+                            (requires(R r) { initLiteSet(*r, Name(), true); });
+}  // namespace
+static_assert(!std::is_constructible_v<Value, bool> && !std::is_convertible_v<bool, Value>);
+static_assert(!kTakesBool<Record*> && !std::is_invocable_v<void (Array::*)(Value), Array&, bool>);
+// Unsigned types narrower than 64 bits always fit.
+static_assert(std::is_nothrow_constructible_v<Value, std::uint32_t> &&
+              std::is_nothrow_constructible_v<Value, std::int64_t>);
+
+TEST(Value, IntegersOfEveryTypeKeepTheirValueOrAreRefused) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    const char* what;
+    std::function<Value()> make;
+    std::int64_t want;  // 0 with `refused`
+    bool refused = false;
+  } cases[] = {
+      {"uint8 max", [] { return Value(std::uint8_t{255}); }, 255},
+      {"uint16 max", [] { return Value(std::uint16_t{65535}); }, 65535},
+      {"uint32 max", [] { return Value(std::numeric_limits<std::uint32_t>::max()); }, 4294967295},
+      {"int64 min", [] { return Value(std::numeric_limits<std::int64_t>::min()); },
+       std::numeric_limits<std::int64_t>::min()},
+      {"uint64 at the int64 max", [] { return Value(std::uint64_t{kMax}); }, kMax},
+      {"size_t", [] { return Value(std::size_t{7}); }, 7},
+      {"uint64 2^63", [] { return Value(std::uint64_t{1} << 63); }, 0, true},
+      {"uint64 max", [] { return Value(std::numeric_limits<std::uint64_t>::max()); }, 0, true},
+      {"unsigned long long past the int64 max",
+       [] { return Value(static_cast<unsigned long long>(kMax) + 1); }, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.refused) {
+      EXPECT_THROW(c.make(), courtkit::error);
+      continue;
+    }
+    const Value v = c.make();
+    ASSERT_TRUE(v.is_int());
+    EXPECT_EQ(v.as_int(), c.want);
+  }
+  try {
+    Value(std::uint64_t{1} << 63);
+    FAIL();
+  } catch (const courtkit::error& e) {
+    EXPECT_STREQ(e.what(), "integer 9223372036854775808 is out of the 64-bit signed range");
+  }
+}
+
 TEST(Record, ReferenceSemanticsAndFieldOrder) {
   RecordRef r = Record::make(Flavour::data, Name("ItemInfo"));
   initSet(*r, Name("kind"), 1);
@@ -61,13 +116,25 @@ TEST(Record, ReferenceSemanticsAndFieldOrder) {
   }
 }
 
+namespace {
+// Whether a field's name can be changed through a writable record: it cannot, since large
+// records find their fields through an index of the names they were set with.
+template <class R>
+constexpr bool kRenamable = (requires(R r) { (*r)[0].name = Name(); }) ||
+                            (requires(R r) { r->begin()->name = Name(); });
+template <class R>
+constexpr bool kValueWritable = (requires(R r) { (*r)[0].value = Value(); });
+}  // namespace
+static_assert(!kRenamable<Record*> && kValueWritable<Record*>);
+
 TEST(Record, LargeRecordsFindEveryFieldAfterIndexing) {
   RecordRef r = Record::make();
   for (int i = 0; i < 500; ++i) r->set(Name("id_" + std::to_string(i)), i);
   r->set(Name("id_7"), 70);  // replace after the index exists
+  (*r)[9].value = 90;        // and write through the accessor
   EXPECT_EQ(r->size(), 500u);
   for (int i = 0; i < 500; ++i)
-    EXPECT_EQ(r->get("id_" + std::to_string(i)).as_int(), i == 7 ? 70 : i) << i;
+    EXPECT_EQ(r->get("id_" + std::to_string(i)).as_int(), i == 7 ? 70 : i == 9 ? 90 : i) << i;
 }
 
 TEST(Array, PrototypeKeyFreshElementsAndLookup) {
@@ -235,6 +302,22 @@ RecordRef chain(std::size_t n, const char* via = "") {
   return top;
 }
 
+// Runs `f` on a thread of its own with a stack of 128 KiB, as game engines give their worker
+// threads.
+void on_small_stack(std::function<void()> f) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, std::size_t{128} << 10), 0);
+  pthread_t thread;
+  const auto run = [](void* p) -> void* {
+    (*static_cast<std::function<void()>*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
 std::string error_of(const std::function<void()>& f) {
   try {
     f();
@@ -392,8 +475,23 @@ TEST(Depth, WriteAndDeepCopyStopAtTheDepthLimit) {
     // Through an array each link is two levels: a record and the array below it.
     const std::size_t per_link = *via ? 2 : 1;
     RecordRef fits = chain(max_depth / per_link, via);
-    EXPECT_NO_THROW(json::to_string(Value(fits), {json::Style::tagged}));
-    EXPECT_NO_THROW(deep_copy(*fits));
+    // Exactly max_depth levels: a chain through arrays ends in a record, so an array on top.
+    Value at_limit(fits);
+    if (*via) {
+      ArrayRef top = Array::make();
+      top->push_back(fits);
+      at_limit = top;
+    }
+    // On a small stack, and the copy is destroyed there too.
+    on_small_stack([&] {
+      for (auto style : {json::Style::plain, json::Style::tagged})
+        for (int indent : {-1, 2}) EXPECT_NO_THROW(json::to_string(at_limit, {style, indent}));
+      Value copy;
+      ASSERT_NO_THROW(copy = deep_copy(at_limit));
+      EXPECT_NE(copy, at_limit);
+      EXPECT_EQ(json::to_string(copy, {json::Style::tagged}),
+                json::to_string(at_limit, {json::Style::tagged}));
+    });
 
     RecordRef deep = chain(max_depth / per_link + 1, via);
     const std::string why =
