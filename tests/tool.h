@@ -55,7 +55,10 @@ inline Split run_split(const std::string& args, const std::string& tag,
   const auto out_file = dir / (stem + ".out");
   const auto err_file = dir / (stem + ".err");
   std::string cmd = std::string(COURTKIT_CLI) + " " + args + " ";
-  cmd.append(out.empty() ? ">" + out_file.string() : out);
+  if (out.empty())
+    cmd.append(">").append(out_file.string());
+  else
+    cmd.append(out);
   cmd.append(" 2>").append(err_file.string());
   const int rc = std::system(cmd.c_str());
   Split r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out_file), slurp(err_file)};
