@@ -22,8 +22,8 @@ namespace courtkit::cli {
 namespace {
 
 // What one read takes from the input at most. Memory stays within the frame bound (the bytes the
-// decoder holds of an incomplete frame), the build budget (the records of one frame) and this
-// block, whatever the input's size.
+// decoder holds of an incomplete frame), the build budget (the records of the one frame being
+// printed), this block and the printer's buffer, whatever the input's size and its replies.
 constexpr std::size_t kBlock = 256u << 10;
 
 constexpr std::string_view kSynopsis =
@@ -58,10 +58,13 @@ std::string help() { return std::string(kHelp); }
 // is not where the plan puts it (or of another kind) goes through json::write, so the line is
 // the same whatever the record holds. The lines gather in the buffer, which goes out when it is
 // full and at drain().
+//
+// Once a frame's line is written the tool needs nothing of it: its record leaves the store,
+// which would otherwise keep the latest reply of every action, and with it that frame's blocks.
 class Printer : public gen::ActionCallBack {
  public:
-  explicit Printer(const gen::Catalogue& catalogue)
-      : catalogue_(catalogue), buf_(kFlushAt + kSlack) {
+  Printer(const gen::Catalogue& catalogue, gen::UserData& store)
+      : catalogue_(catalogue), store_(store), buf_(kFlushAt + kSlack) {
     at_ = buf_.data();
     keys_.reserve(catalogue.ops().size());
     for (const gen::Op& op : catalogue.ops()) {
@@ -81,12 +84,17 @@ class Printer : public gen::ActionCallBack {
     put(",\"act\":");
     number(ActionId);
     put(",\"record\":");
-    if (const gen::Reply* reply = catalogue_.find(ModId, ActionId); reply && Result)
+    const gen::Reply* reply = catalogue_.find(ModId, ActionId);
+    if (reply && Result)
       record(*Result, reply->first, reply->last);
     else
       fallback(quil::Value(Result));
     put("}\n");
     if (size() >= kFlushAt) drain();
+    if (reply) {
+      if (quil::Value* stored = store_.table(reply->module).find(reply->action_key))
+        *stored = quil::Value();
+    }
   }
 
   // Writes out the lines gathered so far.
@@ -200,6 +208,7 @@ class Printer : public gen::ActionCallBack {
   }
 
   const gen::Catalogue& catalogue_;
+  gen::UserData& store_;
   std::string key_text_;
   std::vector<Key> keys_;  // per op
   std::vector<char> buf_;          // the lines gathered, up to at_
@@ -258,7 +267,7 @@ int run_decode(const Line& line) {
   Input in(line.words()[0]);
   gen::set_log_sink(nullptr);  // the constructor's log line is not part of the output
   gen::UserData store;
-  Printer printer(gen::Catalogue::builtin());
+  Printer printer(gen::Catalogue::builtin(), store);
   gen::GameAction action(store, printer);
   action.set_max_frame(max_frame);
   action.set_max_build(max_build);

@@ -11,15 +11,6 @@ namespace {
 
 const std::string kTime7 = "{\"mod\":0,\"act\":10,\"record\":{\"timestamp\":7}}";
 
-// guard_war.enemy_info, whose special_list is the one list of one-byte elements: the layout that
-// builds the most records per byte of frame. The list's count stands at byte 27.
-Body enemy_info(std::size_t specials) {
-  Body b;
-  b.b(1).b(2).i(3).i(4).i(5).b(6).n(static_cast<std::int32_t>(specials));
-  b.bytes.resize(b.bytes.size() + specials, 9);
-  b.b(7).b(8).s("").n(0).n(0).n(0);
-  return b;
-}
 const std::string kEnemyInfo3 =
     "{\"mod\":37,\"act\":0,\"record\":{\"revive_count\":1,\"health_box\":2,\"dead_time\":3,"
     "\"help_hero_id\":4,\"help_hero_health\":5,\"help_hero_lv\":6,\"special_list\":[{"

@@ -61,6 +61,16 @@ inline Bytes frame(std::int32_t mod, std::int32_t act, const Body& body = {}) {
 // player.get_server_time: timestamp:i
 inline Bytes time_frame(std::int32_t t) { return frame(0, 10, Body().i(t)); }
 
+// The body of guard_war.enemy_info, whose special_list is the one list of one-byte elements: the
+// layout that builds the most records per byte of frame. The list's count stands at byte 27.
+inline Body enemy_info(std::size_t specials, std::string_view nickname = "") {
+  Body b;
+  b.b(1).b(2).i(3).i(4).i(5).b(6).n(static_cast<std::int32_t>(specials));
+  b.bytes.resize(b.bytes.size() + specials, 9);
+  b.b(7).b(8).s(nickname).n(0).n(0).n(0);
+  return b;
+}
+
 inline Bytes cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
