@@ -257,9 +257,9 @@ double peak_mib(const std::string& file, const std::vector<std::string>& options
   return static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 
-// The tool needs nothing of a frame once it is printed: whatever the replies, its memory stays
-// within the frame bound (the bytes held of a frame), the build budget (the records of the frame
-// printed) and its blocks.
+// The tool needs nothing of a frame once it is printed, and writes a long line out as it goes:
+// whatever the replies, its memory stays within the frame bound (the bytes held of a frame),
+// the build budget (the records of the frame printed) and its blocks.
 TEST(DecodeCommand, MemoryStaysWithinOneFrame) {
   constexpr std::size_t MiB = 1u << 20;
   struct Case {
@@ -296,6 +296,14 @@ TEST(DecodeCommand, MemoryStaysWithinOneFrame) {
     cases.push_back({"replies of many actions, each near the build budget",
                      write_stream(lists, "lists"), 1 * MiB, 4 * MiB});
   }
+  cases.push_back({"one text whose line is six times its size",
+                   write_stream(frame(3, 0, Body().s(std::string(8 * MiB, '\x01'))), "text"),
+                   9 * MiB, 9 * MiB});
+  cases.push_back(
+      {"a list and a text, together near the build budget",
+       write_stream(frame(37, 0, enemy_info(50000, std::string(4 * MiB - 50100, '\x01'))),
+                    "list_text"),
+       4 * MiB, 8 * MiB});
   const std::string small = write_stream(time_frame(1), "small");
   const double base = peak_mib(small, {});
   std::filesystem::remove(small);
@@ -309,6 +317,27 @@ TEST(DecodeCommand, MemoryStaysWithinOneFrame) {
     EXPECT_LT(peak, base + static_cast<double>(c.max_frame + c.max_build) / MiB + 6)
         << "the tool alone takes " << base << " MiB";
   }
+}
+
+// Lines longer than the tool's buffer, of many members and of long texts, come out whole.
+TEST(DecodeCommand, LongLinesAreTheLibrarysLines) {
+  // Plain words, bytes that are escaped, and characters of two and three bytes.
+  const auto text = [](std::size_t size) {
+    std::string t;
+    for (int k = 0; t.size() < size; ++k)
+      t += k % 3 == 0 ? "plain words " : k % 3 == 1 ? "\"\\\n\x01\x1f" : "\xE5\xAE\x98\xC3\xA9";
+    return t;
+  };
+  const Bytes stream = cat({frame(37, 0, enemy_info(100000)), frame(3, 0, Body().s(text(3u << 19))),
+                            frame(3, 0, Body().s(text(70000))), time_frame(2)});
+  std::string expected;
+  for (const std::string& l : feed(stream, 0).lines) expected += l + "\n";
+  const std::string file = write_stream(stream, "long");
+  const Result r = run_cli(file, "long");
+  std::filesystem::remove(file);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == expected) << "the output differs from the library's lines";
 }
 
 TEST(DecodeCommand, UsageAndBadArguments) {
