@@ -15,7 +15,10 @@
 //
 // The records of one frame are made in one quil::Arena: the listener and the store may keep any
 // of them for as long as they like, and a record kept keeps the memory of its frame's blocks
-// (about as much as the frame built) until the last record of the frame goes.
+// (about as much as the frame built) until the last record of the frame goes. So the store,
+// which keeps the latest reply of every action, holds up to the build budget for each reply of
+// the catalogue: 345 x 64 MiB, about 21.6 GiB, with the built-in catalogue and the defaults.
+// GameAction::set_max_store bounds what they build together.
 //
 // The partial-packet buffer belongs to the calling thread: every GameAction of one thread shares
 // it, so the decoders of a thread serve one byte stream at a time, while decoders on other
@@ -32,9 +35,9 @@
 //    announced, and the error hook is told once (the transport should drop the connection);
 //  - a known frame whose body is shorter than its layout reads (a list count promising more
 //    elements than the bytes left included), whose text is not UTF-8, or which would build more
-//    than the build budget (64 MiB of records by default), is skipped by its length: nothing is
-//    stored, the listener gets an empty record as for a frame that is not decoded, and the error
-//    hook is told.
+//    than the build budget (64 MiB of records by default) or than the store bound leaves to it,
+//    is skipped by its length: nothing is stored, the listener gets an empty record as for a
+//    frame that is not decoded, and the error hook is told.
 // Nothing is reserved from an unchecked count, and the held bytes never exceed the frame bound.
 // What is announced, stored and told does not depend on how the stream is cut into chunks.
 //
@@ -220,7 +223,7 @@ enum class FaultKind : std::uint8_t {
   bad_length,   // PackLen below 8 or the frame above the bound: the rest of the stream is dropped
   short_body,   // a read past the frame's end, or a list count larger than the bytes left
   bad_text,     // a text that is not UTF-8
-  over_budget,  // the frame would build more than the build budget
+  over_budget,  // the frame would build more than the build budget, or than the store bound leaves
 };
 std::string_view to_string(FaultKind k) noexcept;
 
@@ -241,6 +244,8 @@ inline constexpr std::size_t kDefaultMaxFrame = 16u << 20;
 // all, its held bytes included; a frame that is one list of one-byte elements is refused at its
 // count, before anything is built.
 inline constexpr std::size_t kDefaultMaxBuild = 64u << 20;
+// No store bound: the store keeps the latest reply of every action, whatever they built.
+inline constexpr std::size_t kNoStoreBound = SIZE_MAX;
 
 class GameAction {
  public:
@@ -270,6 +275,18 @@ class GameAction {
   // record and field.
   void set_max_build(std::size_t bytes) noexcept { max_build_ = bytes; }
   std::size_t max_build() const noexcept { return max_build_; }
+  // The store bound: the most that the replies this decoder stored may build together, counted
+  // as the build budget counts a frame, for each reply that still stands where the decoder put
+  // it (one the client took out of the store, or put another record in place of, no longer
+  // counts; records a listener keeps are its own). The reply a frame replaces does not count
+  // against it. A frame whose reply would take the total past the bound is refused as one over
+  // the build budget is (over_budget), as soon as what it builds passes what is left: nothing
+  // is stored and the earlier reply of its action stays. A frame within both bounds is stored
+  // as without a store bound. None by default (kNoStoreBound): the store then holds at most one
+  // reply per reply of the catalogue, each up to the build budget (345 x 64 MiB, about
+  // 21.6 GiB, with the built-in catalogue and the defaults).
+  void set_max_store(std::size_t bytes) noexcept { max_store_ = bytes; }
+  std::size_t max_store() const noexcept { return max_store_; }
 
   // The calling thread's partial-packet buffer: how many bytes it holds (the start of an
   // incomplete frame; 0 after a bad length), and emptying it, which also brings a stream that
@@ -289,17 +306,23 @@ class GameAction {
   ErrorHook hook_;
   std::size_t max_frame_ = kDefaultMaxFrame;
   std::size_t max_build_ = kDefaultMaxBuild;
-  // Per reply: where its key last stood in its module's table, and what the first block of a
-  // frame's records is sized from: the fewest bytes its body takes, the bytes its records take
-  // when its lists are empty, and the most bytes of records that a byte of an element of its
-  // outermost lists makes at the least.
+  std::size_t max_store_ = kNoStoreBound;
+  std::size_t stored_ = 0;  // what the replies this decoder stored built, by the last count
+  // Per reply: where its key last stood in its module's table, the record stored there last and
+  // what it built, and what the first block of a frame's records is sized from: the fewest bytes
+  // its body takes, the bytes its records take when its lists are empty, and the most bytes of
+  // records that a byte of an element of its outermost lists makes at the least.
   struct PerReply {
     std::uint32_t slot = UINT32_MAX;
+    const quil::Record* kept_record = nullptr;  // compared, never read
+    std::size_t kept = 0;
     std::uint32_t min_body = 0;
     std::size_t fixed_bytes = 0;
     std::size_t per_byte = 1;
   };
   std::vector<PerReply> per_reply_;
+
+  std::size_t store_budget(const PerReply& plan) noexcept;
 };
 
 }  // namespace courtkit::gen

@@ -106,8 +106,14 @@ void write_number(std::string& out, std::int64_t i);
 // writes at `out`, which must have room for the most the value can take, and returns the end of
 // what it wrote. write_string above is this one's escaping.
 constexpr std::size_t kNumberMost = 20;  // "-9223372036854775808"
-constexpr std::size_t string_most(std::size_t size) noexcept { return 2 + 6 * size; }
+constexpr std::size_t kEscapedMost = 6;  // "\u001f": the most one byte of a string takes
+constexpr std::size_t string_most(std::size_t size) noexcept { return 2 + kEscapedMost * size; }
 char* write_string(char* out, std::string_view s) noexcept;
+// The text that write_string puts between the quotes, for a string written a stretch at a time
+// (a printer with a bounded buffer): the escaping goes byte by byte, so the stretches of a
+// string cut anywhere, written one after the other, give that text. `out` must have room for
+// kEscapedMost bytes per byte of `s`.
+char* write_escaped(char* out, std::string_view s) noexcept;
 inline char* write_number(char* out, std::int64_t i) noexcept;  // below, to be inlined
 
 namespace detail {

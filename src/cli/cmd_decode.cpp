@@ -22,8 +22,8 @@ namespace courtkit::cli {
 namespace {
 
 // What one read takes from the input at most. Memory stays within the frame bound (the bytes the
-// decoder holds of an incomplete frame), the build budget (the records of one frame) and this
-// block, whatever the input's size.
+// decoder holds of an incomplete frame), the build budget (the records of the one frame being
+// printed), this block and the printer's buffer, whatever the input's size and its replies.
 constexpr std::size_t kBlock = 256u << 10;
 
 constexpr std::string_view kSynopsis =
@@ -54,14 +54,18 @@ std::string help() { return std::string(kHelp); }
 // Prints each announced frame as its JSON line, as json::write prints the record (plain, on one
 // line), walking the reply's plan beside the record: the members' names are escaped once, when
 // the printer is made, and the values go straight to the JSON writer's raw number and string
-// writing, into a buffer of the printer's own that makes room before each piece. A member that
-// is not where the plan puts it (or of another kind) goes through json::write, so the line is
-// the same whatever the record holds. The lines gather in the buffer, which goes out when it is
-// full and at drain().
+// writing, into a buffer of the printer's own. A member that is not where the plan puts it (or
+// of another kind) goes through json::write, so the line is the same whatever the record holds.
+// The lines gather in the buffer, which goes out once a line ends past kFlushAt, at drain(), and
+// whenever what comes next does not fit: the buffer never grows, and a line longer than it (a
+// long text, a long list) goes out a stretch at a time as it is written.
+//
+// Once a frame's line is written the tool needs nothing of it: its record leaves the store,
+// which would otherwise keep the latest reply of every action, and with it that frame's blocks.
 class Printer : public gen::ActionCallBack {
  public:
-  explicit Printer(const gen::Catalogue& catalogue)
-      : catalogue_(catalogue), buf_(kFlushAt + kSlack) {
+  Printer(const gen::Catalogue& catalogue, gen::UserData& store)
+      : catalogue_(catalogue), store_(store), buf_(kFlushAt + kSlack) {
     at_ = buf_.data();
     keys_.reserve(catalogue.ops().size());
     for (const gen::Op& op : catalogue.ops()) {
@@ -81,12 +85,17 @@ class Printer : public gen::ActionCallBack {
     put(",\"act\":");
     number(ActionId);
     put(",\"record\":");
-    if (const gen::Reply* reply = catalogue_.find(ModId, ActionId); reply && Result)
+    const gen::Reply* reply = catalogue_.find(ModId, ActionId);
+    if (reply && Result)
       record(*Result, reply->first, reply->last);
     else
       fallback(quil::Value(Result));
     put("}\n");
     if (size() >= kFlushAt) drain();
+    if (reply) {
+      if (quil::Value* stored = store_.table(reply->module).find(reply->action_key))
+        *stored = quil::Value();
+    }
   }
 
   // Writes out the lines gathered so far.
@@ -101,22 +110,36 @@ class Printer : public gen::ActionCallBack {
   };
   static constexpr std::size_t kShortKey = 32;
   static constexpr std::size_t kFlushAt = 256u << 10;
-  static constexpr std::size_t kSlack = 64u << 10;  // room past kFlushAt before the buffer grows
+  static constexpr std::size_t kSlack = 64u << 10;  // room past kFlushAt for the line that ends
+  // The least of a long text escaped into what is left of the buffer before it goes out.
+  static constexpr std::size_t kLeastStretch = 4096;
 
   std::size_t size() const noexcept { return static_cast<std::size_t>(at_ - buf_.data()); }
+  std::size_t left() const noexcept {
+    return static_cast<std::size_t>(buf_.data() + buf_.size() - at_);
+  }
 
-  // Makes room for `n` more bytes at at_.
+  // Makes room for `n` more bytes at at_ (n within the buffer's size): if they do not fit, what
+  // is gathered goes out first.
   void room(std::size_t n) {
-    if (static_cast<std::size_t>(buf_.data() + buf_.size() - at_) >= n) return;
-    const std::size_t used = size();
-    buf_.resize(std::max(buf_.size() * 2, used + n));
-    at_ = buf_.data() + used;
+    if (left() < n) [[unlikely]]
+      drain();
   }
 
   void put(std::string_view t) {
-    room(t.size());
+    if (left() < t.size()) [[unlikely]]
+      return put_long(t);
     std::memcpy(at_, t.data(), t.size());
     at_ += t.size();
+  }
+  [[gnu::noinline]] void put_long(std::string_view t) {
+    while (!t.empty()) {
+      if (left() == 0) drain();
+      const std::size_t n = std::min(left(), t.size());
+      std::memcpy(at_, t.data(), n);
+      at_ += n;
+      t.remove_prefix(n);
+    }
   }
   void put(char c) {
     room(1);
@@ -137,8 +160,21 @@ class Printer : public gen::ActionCallBack {
     at_ = json::write_number(at_, i);
   }
   void string(std::string_view s) {
-    room(json::string_most(s.size()));
+    if (left() < json::string_most(s.size())) [[unlikely]]
+      return long_string(s);
     at_ = json::write_string(at_, s);
+  }
+  // A text that may not fit in what is left of the buffer, escaped a stretch at a time into the
+  // room there is.
+  [[gnu::noinline]] void long_string(std::string_view s) {
+    put('"');
+    while (!s.empty()) {
+      if (left() < json::kEscapedMost * std::min(s.size(), kLeastStretch)) drain();
+      const std::size_t n = std::min(s.size(), left() / json::kEscapedMost);
+      at_ = json::write_escaped(at_, s.substr(0, n));
+      s.remove_prefix(n);
+    }
+    put('"');
   }
   // What the plan does not foresee, through the JSON writer.
   void fallback(const quil::Value& v) {
@@ -200,9 +236,10 @@ class Printer : public gen::ActionCallBack {
   }
 
   const gen::Catalogue& catalogue_;
+  gen::UserData& store_;
   std::string key_text_;
   std::vector<Key> keys_;  // per op
-  std::vector<char> buf_;          // the lines gathered, up to at_
+  std::vector<char> buf_;  // the lines gathered, up to at_
   char* at_ = nullptr;
   std::string scratch_;  // json::write's text of a value off the plan
 };
@@ -258,7 +295,7 @@ int run_decode(const Line& line) {
   Input in(line.words()[0]);
   gen::set_log_sink(nullptr);  // the constructor's log line is not part of the output
   gen::UserData store;
-  Printer printer(gen::Catalogue::builtin());
+  Printer printer(gen::Catalogue::builtin(), store);
   gen::GameAction action(store, printer);
   action.set_max_frame(max_frame);
   action.set_max_build(max_build);

@@ -220,9 +220,17 @@ inline std::uint64_t load_be64(const std::uint8_t* p) noexcept {
 class Walker {
  public:
   // `frame`: the frame's first byte (offsets count from it); the body runs [body, end).
+  // `store_bound`: the decoder's store bound when it, not the build budget, set `budget` (what
+  // it leaves to this reply), else 0.
   Walker(const std::vector<Op>& ops, const std::uint8_t* frame, const std::uint8_t* body,
-         const std::uint8_t* end, quil::Arena& arena, std::size_t budget)
-      : ops_(ops.data()), frame_(frame), p_(body), end_(end), arena_(arena), budget_(budget) {}
+         const std::uint8_t* end, quil::Arena& arena, std::size_t budget, std::size_t store_bound)
+      : ops_(ops.data()),
+        frame_(frame),
+        p_(body),
+        end_(end),
+        arena_(arena),
+        budget_(budget),
+        store_bound_(store_bound) {}
 
   // The reply's fields, into the reply's record (made with room for them). Every other level
   // goes into a record its parent charged.
@@ -279,6 +287,9 @@ class Walker {
     f.field = std::move(path);
     reason = reason_;
   }
+
+  // What the frame built, as the budget reckons it.
+  std::size_t built() const noexcept { return built_; }
 
  private:
   std::size_t here() const noexcept { return static_cast<std::size_t>(p_ - frame_); }
@@ -378,11 +389,13 @@ class Walker {
                              : built == Built::text   ? "text of " + std::to_string(n) + " bytes"
                              : built == Built::record ? std::string("embedded record")
                                                       : std::string("the reply's fields");
+    const std::string past =
+        store_bound_ ? "past the " + std::to_string(budget_) + " bytes that the store bound of " +
+                           std::to_string(store_bound_) + " leaves to this reply"
+                     : "past the budget of " + std::to_string(budget_) + " bytes a frame may build";
     return fail(k, FaultKind::over_budget, at,
                 what + (fields ? " take " : " takes ") + std::to_string(cost) +
-                    " bytes of records, " + std::to_string(built_) +
-                    " built before it: past the budget of " + std::to_string(budget_) +
-                    " bytes a frame may build");
+                    " bytes of records, " + std::to_string(built_) + " built before it: " + past);
   }
   bool fail(std::uint32_t k, FaultKind kind, std::size_t at, std::string reason) {
     op_ = k;
@@ -399,6 +412,7 @@ class Walker {
   quil::Arena& arena_;
   const quil::Name untyped_;  // the type of every record made: none
   std::size_t budget_;
+  std::size_t store_bound_;
   std::size_t built_ = 0;
   std::vector<std::pair<std::uint32_t, std::int32_t>> path_;  // (list or record op, element)
   std::uint32_t op_ = 0;
@@ -583,16 +597,25 @@ std::size_t GameAction::run(std::span<const std::uint8_t> input) {
       // The frame's records share the blocks of one arena, the first sized for what the reply
       // builds at the least and about what the rest of its body holds: they live on while any
       // of them is held.
-      const PerReply& plan =
-          per_reply_[static_cast<std::size_t>(reply - catalogue_.replies().data())];
+      PerReply& plan = per_reply_[static_cast<std::size_t>(reply - catalogue_.replies().data())];
       const std::size_t body = frame - kHeader;
       const std::size_t fields = reply->last - reply->first;
       quil::Arena arena(plan.fixed_bytes +
                         (body > plan.min_body ? body - plan.min_body : 0) * plan.per_byte);
       record = arena.record(quil::Flavour::plain, {}, fields);
-      Walker w(catalogue_.ops(), head, head + kHeader, head + frame, arena, max_build_);
+      // The store bound may leave the reply less than the build budget: what the replies of
+      // the other actions keep counts against it, the one this frame's reply replaces does not.
+      std::size_t budget = max_build_;
+      if (const std::size_t others = stored_ - plan.kept;
+          max_store_ - std::min(others, max_store_) < budget) [[unlikely]]
+        budget = store_budget(plan);
+      Walker w(catalogue_.ops(), head, head + kHeader, head + frame, arena, budget,
+               budget < max_build_ ? max_store_ : 0);
       if (w.top(reply->first, reply->last, *record)) [[likely]] {
         store(*reply, record);
+        stored_ = stored_ - plan.kept + w.built();
+        plan.kept = w.built();
+        plan.kept_record = record.get();
       } else {
         Fault f{FaultKind::short_body, mod, act, pack_len, 0, {}, {}};
         std::string reason;
@@ -610,6 +633,28 @@ std::size_t GameAction::run(std::span<const std::uint8_t> input) {
     pos += frame;
   }
   return pos;
+}
+
+// What the store bound leaves to the reply of `plan`, at most the build budget. The total is
+// counted again first: a reply that the client took out of the store, or put another record in
+// place of, no longer counts.
+[[gnu::noinline]] std::size_t GameAction::store_budget(const PerReply& plan) noexcept {
+  stored_ = 0;
+  const std::vector<Reply>& replies = catalogue_.replies();
+  for (std::size_t r = 0; r < per_reply_.size(); ++r) {
+    PerReply& p = per_reply_[r];
+    if (!p.kept_record) continue;
+    const quil::Record& table = store_.table(replies[r].module);
+    if (p.slot < table.size() && table[p.slot].name == replies[r].action_key &&
+        table[p.slot].value.if_record() == p.kept_record) {
+      stored_ += p.kept;
+    } else {
+      p.kept = 0;
+      p.kept_record = nullptr;
+    }
+  }
+  const std::size_t others = stored_ - plan.kept;
+  return others < max_store_ ? std::min(max_store_ - others, max_build_) : 0;
 }
 
 // Stands a decoded reply in its module's table under its action key. Fields of a record are

@@ -28,11 +28,10 @@ constexpr bool needs_escape(unsigned char c) noexcept { return c < 0x20 || c == 
 
 }  // namespace
 
-char* write_string(char* out, std::string_view s) noexcept {
+char* write_escaped(char* out, std::string_view s) noexcept {
   static constexpr char hex[] = "0123456789abcdef";
   const char* p = s.data();
   const char* const end = p + s.size();
-  *out++ = '"';
   while (p != end) {
     // What needs no escaping goes out eight bytes at a time, then byte by byte up to the next
     // byte that does.
@@ -63,6 +62,12 @@ char* write_string(char* out, std::string_view s) noexcept {
     *out++ = '\\';
     *out++ = e;
   }
+  return out;
+}
+
+char* write_string(char* out, std::string_view s) noexcept {
+  *out++ = '"';
+  out = write_escaped(out, s);
   *out++ = '"';
   return out;
 }

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -224,6 +226,118 @@ TEST(DecodeCommand, StopsAtTheFirstFatalFault) {
   EXPECT_LT(written, std::size_t{256} << 20) << "the tool read on after the fault";
   tool.close_input();
   EXPECT_EQ(tool.wait(), 1);
+}
+
+// The tool's peak resident memory in MiB (from wait4), decoding `file` with `options`, its
+// output thrown away; -1 if it did not exit with 0. The address sanitizer, where the tests run
+// under it, is told to give freed memory back at once rather than hold it in quarantine.
+double peak_mib(const std::string& file, const std::vector<std::string>& options) {
+  std::vector<std::string> args = {COURTKIT_CLI, "decode", file};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options =
+      (asan && *asan ? std::string(asan) + ":" : std::string()) + "quarantine_size_mb=0";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::close(null);
+    ::setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
+    ::execv(COURTKIT_CLI, argv.data());
+    ::_exit(127);
+  }
+  int st = 0;
+  rusage ru{};
+  if (pid < 0 || ::wait4(pid, &st, 0, &ru) != pid) return -1;
+  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) return -1;
+  return static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+
+// The tool needs nothing of a frame once it is printed, and writes a long line out as it goes:
+// whatever the replies, its memory stays within the frame bound (the bytes held of a frame),
+// the build budget (the records of the frame printed) and its blocks.
+TEST(DecodeCommand, MemoryStaysWithinOneFrame) {
+  constexpr std::size_t MiB = 1u << 20;
+  struct Case {
+    const char* name;
+    std::string file;
+    std::size_t max_frame, max_build;
+  };
+  // The streams are written out first and let go: a forked child starts with this process's
+  // memory, which must be the same in every run measured.
+  std::vector<Case> cases;
+  {
+    // The replies whose body is one list of scalars, each frame building about 3 MiB of
+    // records within a budget of 4: kept in the store, together they would take far more.
+    Bytes lists;
+    std::size_t actions = 0;
+    const std::vector<gen::Op>& ops = gen::Catalogue::builtin().ops();
+    for (const gen::Reply& r : gen::Catalogue::builtin().replies()) {
+      const gen::Op& list = ops[r.first];
+      if (r.last - r.first != 1 || list.code != gen::Code::list) continue;
+      std::size_t width = 0;  // of an element of scalars (b, h, i, l: 1, 2, 4, 8 bytes)
+      for (std::uint32_t k = list.first; k < list.last && width != SIZE_MAX; ++k)
+        width =
+            ops[k].code <= gen::Code::l ? width + (1u << static_cast<int>(ops[k].code)) : SIZE_MAX;
+      if (width == SIZE_MAX) continue;
+      const std::size_t count = 3 * MiB / (16 + quil::Record::bytes(list.last - list.first));
+      Body b;
+      b.n(static_cast<std::int32_t>(count));
+      b.bytes.resize(b.bytes.size() + count * width, 0);
+      const Bytes f = frame(r.mod, r.act, b);
+      lists.insert(lists.end(), f.begin(), f.end());
+      ++actions;
+    }
+    ASSERT_GE(actions, 20u);
+    cases.push_back({"replies of many actions, each near the build budget",
+                     write_stream(lists, "lists"), 1 * MiB, 4 * MiB});
+  }
+  cases.push_back({"one text whose line is six times its size",
+                   write_stream(frame(3, 0, Body().s(std::string(8 * MiB, '\x01'))), "text"),
+                   9 * MiB, 9 * MiB});
+  cases.push_back(
+      {"a list and a text, together near the build budget",
+       write_stream(frame(37, 0, enemy_info(50000, std::string(4 * MiB - 50100, '\x01'))),
+                    "list_text"),
+       4 * MiB, 8 * MiB});
+  const std::string small = write_stream(time_frame(1), "small");
+  const double base = peak_mib(small, {});
+  std::filesystem::remove(small);
+  ASSERT_GT(base, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double peak = peak_mib(c.file, {"--max-frame", std::to_string(c.max_frame), "--max-build",
+                                          std::to_string(c.max_build)});
+    std::filesystem::remove(c.file);
+    ASSERT_GT(peak, 0) << "the tool failed";
+    EXPECT_LT(peak, base + static_cast<double>(c.max_frame + c.max_build) / MiB + 6)
+        << "the tool alone takes " << base << " MiB";
+  }
+}
+
+// Lines longer than the tool's buffer, of many members and of long texts, come out whole.
+TEST(DecodeCommand, LongLinesAreTheLibrarysLines) {
+  // Plain words, bytes that are escaped, and characters of two and three bytes.
+  const auto text = [](std::size_t size) {
+    std::string t;
+    for (int k = 0; t.size() < size; ++k)
+      t += k % 3 == 0 ? "plain words " : k % 3 == 1 ? "\"\\\n\x01\x1f" : "\xE5\xAE\x98\xC3\xA9";
+    return t;
+  };
+  const Bytes stream = cat({frame(37, 0, enemy_info(100000)), frame(3, 0, Body().s(text(3u << 19))),
+                            frame(3, 0, Body().s(text(70000))), time_frame(2)});
+  std::string expected;
+  for (const std::string& l : feed(stream, 0).lines) expected += l + "\n";
+  const std::string file = write_stream(stream, "long");
+  const Result r = run_cli(file, "long");
+  std::filesystem::remove(file);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == expected) << "the output differs from the library's lines";
 }
 
 TEST(DecodeCommand, UsageAndBadArguments) {

@@ -11,15 +11,6 @@ namespace {
 
 const std::string kTime7 = "{\"mod\":0,\"act\":10,\"record\":{\"timestamp\":7}}";
 
-// guard_war.enemy_info, whose special_list is the one list of one-byte elements: the layout that
-// builds the most records per byte of frame. The list's count stands at byte 27.
-Body enemy_info(std::size_t specials) {
-  Body b;
-  b.b(1).b(2).i(3).i(4).i(5).b(6).n(static_cast<std::int32_t>(specials));
-  b.bytes.resize(b.bytes.size() + specials, 9);
-  b.b(7).b(8).s("").n(0).n(0).n(0);
-  return b;
-}
 const std::string kEnemyInfo3 =
     "{\"mod\":37,\"act\":0,\"record\":{\"revive_count\":1,\"health_box\":2,\"dead_time\":3,"
     "\"help_hero_id\":4,\"help_hero_health\":5,\"help_hero_lv\":6,\"special_list\":[{"
@@ -32,7 +23,14 @@ struct HostileCase {
   std::vector<std::string> lines;  // frames and faults, in the order they happened
   std::size_t max_frame = gen::kDefaultMaxFrame;
   std::size_t max_build = gen::kDefaultMaxBuild;
+  std::size_t max_store = gen::kNoStoreBound;
 };
+
+// war.get_war_report: one text.
+Bytes war_report(std::size_t size) { return frame(3, 0, Body().s(std::string(size, 'r'))); }
+std::string war_report_line(std::size_t size) {
+  return "{\"mod\":3,\"act\":0,\"record\":{\"war_report\":\"" + std::string(size, 'r') + "\"}}";
+}
 
 TEST(Hostile, CasesGiveTheSameOutcomeInEveryChunking) {
   Body big_string;
@@ -119,10 +117,26 @@ TEST(Hostile, CasesGiveTheSameOutcomeInEveryChunking) {
        {"! over_budget 8.8 @41 unread[1].nickname", "{\"mod\":8,\"act\":8,\"record\":{}}"},
        gen::kDefaultMaxFrame,
        4096},
+      // A store bound of 2000 bytes: a 1500-byte text takes about 1600 bytes, enemy_info(3)
+      // and a number well under 1000 together.
+      {"a reply that would take the store past its bound",
+       cat({frame(37, 0, enemy_info(3)), war_report(1500), time_frame(7),
+            frame(37, 0, enemy_info(3))}),
+       {kEnemyInfo3, "! over_budget 3.0 @12 war_report", "{\"mod\":3,\"act\":0,\"record\":{}}",
+        kTime7, kEnemyInfo3},
+       gen::kDefaultMaxFrame,
+       gen::kDefaultMaxBuild,
+       2000},
+      {"the reply a frame replaces does not count against the store bound",
+       cat({war_report(1500), war_report(1400), time_frame(7)}),
+       {war_report_line(1500), war_report_line(1400), kTime7},
+       gen::kDefaultMaxFrame,
+       gen::kDefaultMaxBuild,
+       2000},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Outcome r = feed_all(c.stream, c.max_frame, c.max_build);
+    Outcome r = feed_all(c.stream, c.max_frame, c.max_build, c.max_store);
     EXPECT_EQ(r.lines, c.lines);
     EXPECT_EQ(r.held, 0u);
   }
@@ -233,6 +247,53 @@ TEST(Hostile, TheBuildBudgetIsSettable) {
                 std::to_string(quil::Record::bytes(1)) +
                 " bytes of records, 0 built before it: past the budget of 8 bytes a frame may "
                 "build");
+}
+
+TEST(Hostile, TheStoreBoundKeepsTheEarlierReplyAndCountsWhatStandsInTheStore) {
+  gen::set_log_sink(nullptr);
+  gen::GameAction::reset_buffer();
+  gen::UserData store;
+  Recorder rec;
+  gen::GameAction a(store, rec);
+  EXPECT_EQ(a.max_store(), gen::kNoStoreBound);
+  a.set_max_store(2000);
+  EXPECT_EQ(a.max_store(), 2000u);
+  std::vector<gen::Fault> faults;
+  a.set_error_hook([&](const gen::Fault& f) { faults.push_back(f); });
+  const auto gm_chat = frame(10, 3, Body().s("gm").s(std::string(900, 'm')));
+
+  a.parsePackets(war_report(1000));
+  const quil::RecordRef first = store.reply("war", "get_war_report");
+  ASSERT_TRUE(first);
+  // Alone past the bound: refused, and the earlier reply of the action stays.
+  a.parsePackets(war_report(3000));
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].kind, gen::FaultKind::over_budget);
+  const std::string tail = "past the 2000 bytes that the store bound of 2000 leaves to this reply";
+  EXPECT_EQ(faults[0].message.rfind("frame 3.0 (war.get_war_report), byte 12, field "
+                                    "`war_report`: text of 3000 bytes takes ",
+                                    0),
+            0u)
+      << faults[0].message;
+  EXPECT_EQ(faults[0].message.substr(faults[0].message.size() - tail.size()), tail);
+  EXPECT_TRUE(rec.frames.back().record->empty());
+  EXPECT_EQ(store.reply("war", "get_war_report"), first);
+  // Within the bound alone, past it beside the war report.
+  a.parsePackets(gm_chat);
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_EQ(faults[1].field, "msg");
+  EXPECT_NE(faults[1].message.find("that the store bound of 2000 leaves to this reply"),
+            std::string::npos)
+      << faults[1].message;
+  EXPECT_FALSE(store.reply("chat", "gm_chat"));
+  // Once the war report is out of the store it no longer counts, though a record of it is
+  // still held.
+  store.get("war")->set(quil::Name("get_war_report"), quil::Value());
+  a.parsePackets(gm_chat);
+  EXPECT_EQ(faults.size(), 2u);
+  ASSERT_TRUE(store.reply("chat", "gm_chat"));
+  EXPECT_EQ(store.reply("chat", "gm_chat")->get("msg").as_string(), std::string(900, 'm'));
+  gen::GameAction::reset_buffer();
 }
 
 TEST(Hostile, HeldBytesStayBelowTheBound) {

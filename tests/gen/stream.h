@@ -61,6 +61,16 @@ inline Bytes frame(std::int32_t mod, std::int32_t act, const Body& body = {}) {
 // player.get_server_time: timestamp:i
 inline Bytes time_frame(std::int32_t t) { return frame(0, 10, Body().i(t)); }
 
+// The body of guard_war.enemy_info, whose special_list is the one list of one-byte elements: the
+// layout that builds the most records per byte of frame. The list's count stands at byte 27.
+inline Body enemy_info(std::size_t specials, std::string_view nickname = "") {
+  Body b;
+  b.b(1).b(2).i(3).i(4).i(5).b(6).n(static_cast<std::int32_t>(specials));
+  b.bytes.resize(b.bytes.size() + specials, 9);
+  b.b(7).b(8).s(nickname).n(0).n(0).n(0);
+  return b;
+}
+
 inline Bytes cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -99,7 +109,8 @@ struct Outcome {
 // thread: the caller sets the sink before the threads start).
 inline Outcome feed_here(const Bytes& stream, std::size_t chunk,
                          std::size_t max_frame = gen::kDefaultMaxFrame,
-                         std::size_t max_build = gen::kDefaultMaxBuild) {
+                         std::size_t max_build = gen::kDefaultMaxBuild,
+                         std::size_t max_store = gen::kNoStoreBound) {
   gen::GameAction::reset_buffer();
   gen::UserData store;
   Recorder rec;
@@ -110,6 +121,7 @@ inline Outcome feed_here(const Bytes& stream, std::size_t chunk,
   gen::GameAction action(store, rec);
   action.set_max_frame(max_frame);
   action.set_max_build(max_build);
+  action.set_max_store(max_store);
   action.set_error_hook([&](const gen::Fault& f) {
     run.faults.push_back(f);
     std::string l = "! " + std::string(to_string(f.kind));
@@ -127,9 +139,10 @@ inline Outcome feed_here(const Bytes& stream, std::size_t chunk,
 
 inline Outcome feed(const Bytes& stream, std::size_t chunk,
                     std::size_t max_frame = gen::kDefaultMaxFrame,
-                    std::size_t max_build = gen::kDefaultMaxBuild) {
+                    std::size_t max_build = gen::kDefaultMaxBuild,
+                    std::size_t max_store = gen::kNoStoreBound) {
   gen::set_log_sink(nullptr);
-  return feed_here(stream, chunk, max_frame, max_build);
+  return feed_here(stream, chunk, max_frame, max_build, max_store);
 }
 
 inline std::vector<std::string> messages(const Outcome& r) {
@@ -141,10 +154,11 @@ inline std::vector<std::string> messages(const Outcome& r) {
 // Feeds the stream whole and in chunks of 1, 2, 3, 5, 7 and 13 bytes; every way must give the
 // same frames, faults (their messages included) and held bytes. Returns the whole run.
 inline Outcome feed_all(const Bytes& stream, std::size_t max_frame = gen::kDefaultMaxFrame,
-                        std::size_t max_build = gen::kDefaultMaxBuild) {
-  Outcome whole = feed(stream, 0, max_frame, max_build);
+                        std::size_t max_build = gen::kDefaultMaxBuild,
+                        std::size_t max_store = gen::kNoStoreBound) {
+  Outcome whole = feed(stream, 0, max_frame, max_build, max_store);
   for (std::size_t chunk : {1, 2, 3, 5, 7, 13}) {
-    Outcome r = feed(stream, chunk, max_frame, max_build);
+    Outcome r = feed(stream, chunk, max_frame, max_build, max_store);
     EXPECT_EQ(r.lines, whole.lines) << "fed in chunks of " << chunk;
     EXPECT_EQ(messages(r), messages(whole)) << "fed in chunks of " << chunk;
     EXPECT_EQ(r.held, whole.held) << "fed in chunks of " << chunk;

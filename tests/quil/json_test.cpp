@@ -72,6 +72,15 @@ TEST(Json, EveryByteEscapesAlikeWhereverItStands) {
       std::string out;
       json::write_string(out, text);
       ASSERT_EQ(out, want) << "byte " << c << " at " << at;
+      // Written in two stretches cut anywhere, the text between the quotes is the same.
+      for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        char buf[json::kEscapedMost * 23];
+        char* end = json::write_escaped(buf, std::string_view(text).substr(0, cut));
+        end = json::write_escaped(end, std::string_view(text).substr(cut));
+        ASSERT_EQ(std::string_view(buf, static_cast<std::size_t>(end - buf)),
+                  std::string_view(want).substr(1, want.size() - 2))
+            << "byte " << c << " at " << at << " cut at " << cut;
+      }
     }
   }
 }
