@@ -59,6 +59,11 @@ function(courtkit_add_test name)
     COURTKIT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     COURTKIT_CLI="$<TARGET_FILE:courtkit_cli>")
   courtkit_warnings(${name})
+  # g++ 12 at -O2 reports overflows inside the standard library's string and vector code that
+  # the tests' byte and command builders inline, where no such write can happen.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    target_compile_options(${name} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
