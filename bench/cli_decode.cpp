@@ -201,6 +201,8 @@ BENCHMARK(BM_PipeOfZeros)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char** argv) {
   return bench::run(argc, argv,
-                    {{"BM_FileOfMixed/real_time", "BM_DecodeMixedInProcess/real_time"},
-                     {"BM_PipeOfFrames/1024/real_time", "BM_FileOfFrames/1024/real_time"}});
+                    {{"the tool on a file of the mixed stream vs its decode in process, unprinted",
+                      "BM_FileOfMixed/real_time", "BM_DecodeMixedInProcess/real_time"},
+                     {"the tool on 1 GB of frames through a pipe vs from a file",
+                      "BM_PipeOfFrames/1024/real_time", "BM_FileOfFrames/1024/real_time"}});
 }

@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
     const std::string n(name);
     benchmark::RegisterBenchmark(("create/" + n).c_str(), create, m);
     benchmark::RegisterBenchmark(("hand_built/" + n).c_str(), hand_built, m);
-    ratios.push_back({"create/" + n, "hand_built/" + n});
+    ratios.push_back(
+        {"create " + n + " vs the same nodes built by hand", "create/" + n, "hand_built/" + n});
   }
   return bench::run(argc, argv, ratios);
 }

@@ -40,5 +40,7 @@ BENCHMARK(BM_DeepCopy<orvan::cs::create>)->Name("BM_DeepCopyCs");
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::run(argc, argv, {{"BM_BuildSc", "BM_DeepCopySc"}, {"BM_BuildCs", "BM_DeepCopyCs"}});
+  return bench::run(argc, argv,
+                    {{"build SC vs deep copy of a built SC", "BM_BuildSc", "BM_DeepCopySc"},
+                     {"build CS vs deep copy of a built CS", "BM_BuildCs", "BM_DeepCopyCs"}});
 }

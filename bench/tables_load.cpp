@@ -106,5 +106,7 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::run(argc, argv, {{"BM_Load", "BM_DomParse"}, {"BM_Load", "BM_OnDemandWalk"}});
+  return bench::run(argc, argv,
+                    {{"load vs DOM parse", "BM_Load", "BM_DomParse"},
+                     {"load vs On-Demand walk", "BM_Load", "BM_OnDemandWalk"}});
 }
