@@ -28,6 +28,7 @@
 #include <fstream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "courtkit/gen.h"
@@ -211,18 +212,20 @@ int main(int argc, char** argv) {
   }
   argc = kept;
   const int frames = short_pass ? 16 : 1024, mixed = short_pass ? 8 : 256;
-  const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
-      {"BM_FileOfMixed", BM_FileOfMixed},
-      {"BM_DecodeMixedInProcess", BM_DecodeMixedInProcess},
-      {"BM_FileOfFrames", BM_FileOfFrames},
-      {"BM_PipeOfFrames", BM_PipeOfFrames},
-      {"BM_PipeOfZeros", BM_PipeOfZeros}};
-  for (const auto& [name, fn] : runs) {
-    benchmark::RegisterBenchmark(name, fn)
-        ->Arg(std::string_view(name).find("Mixed") != std::string_view::npos ? mixed : frames)
+  const struct {
+    const char* name;
+    void (*run)(benchmark::State&);
+    int mib;
+  } runs[] = {{"BM_FileOfMixed", BM_FileOfMixed, mixed},
+              {"BM_DecodeMixedInProcess", BM_DecodeMixedInProcess, mixed},
+              {"BM_FileOfFrames", BM_FileOfFrames, frames},
+              {"BM_PipeOfFrames", BM_PipeOfFrames, frames},
+              {"BM_PipeOfZeros", BM_PipeOfZeros, frames}};
+  for (const auto& r : runs)
+    benchmark::RegisterBenchmark(r.name, r.run)
+        ->Arg(r.mib)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-  }
   const auto at = [](const char* name, int mib) {
     return std::string(name) + "/" + std::to_string(mib) + "/real_time";
   };
