@@ -8,6 +8,11 @@
 // texts and lists), about 256 MB, against DecodeMixedInProcess, the same bytes decoded in this
 // process into records with no printing: the ratio is what the process, reading and printing
 // cost beside decoding.
+//
+// Each benchmark's argument is the size of its input in MiB (about, for the frames). With --short
+// (taken out before the benchmark library reads the flags) the inputs are 16 MiB of frames and of
+// zeros and 8 MiB of the mixed stream: a quick pass that shows every benchmark runs, not figures to
+// quote.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -23,6 +28,7 @@
 #include <fstream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "courtkit/gen.h"
@@ -141,16 +147,18 @@ void BM_PipeOfZeros(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = r.peak_mib;
 }
 
-// The mixed stream is made for each benchmark and let go before any tool runs: the parent's
-// memory would count in the child's peak.
-bench_synth::Stream mixed() { return bench_synth::make_stream({}, 256u << 20); }
+// The mixed stream of `mib` MiB is made for each benchmark and let go before any tool runs: the
+// parent's memory would count in the child's peak.
+bench_synth::Stream mixed(std::int64_t mib) {
+  return bench_synth::make_stream({}, static_cast<std::size_t>(mib) << 20);
+}
 
 void BM_FileOfMixed(benchmark::State& state) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("courtkit_bench_mixed_" + std::to_string(::getpid()) + ".bin");
   std::size_t size = 0;
   {
-    const bench_synth::Stream s = mixed();
+    const bench_synth::Stream s = mixed(state.range(0));
     size = s.bytes.size();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(s.bytes.data()),
@@ -172,7 +180,7 @@ struct CountingListener : courtkit::gen::ActionCallBack {
 
 void BM_DecodeMixedInProcess(benchmark::State& state) {
   namespace gen = courtkit::gen;
-  const bench_synth::Stream s = mixed();
+  const bench_synth::Stream s = mixed(state.range(0));
   gen::set_log_sink(nullptr);
   gen::UserData store;
   CountingListener listener;
@@ -191,16 +199,40 @@ void BM_DecodeMixedInProcess(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes.size()));
 }
 
-BENCHMARK(BM_FileOfMixed)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DecodeMixedInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FileOfFrames)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PipeOfFrames)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PipeOfZeros)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool short_pass = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--short")
+      short_pass = true;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  const int frames = short_pass ? 16 : 1024, mixed = short_pass ? 8 : 256;
+  const struct {
+    const char* name;
+    void (*run)(benchmark::State&);
+    int mib;
+  } runs[] = {{"BM_FileOfMixed", BM_FileOfMixed, mixed},
+              {"BM_DecodeMixedInProcess", BM_DecodeMixedInProcess, mixed},
+              {"BM_FileOfFrames", BM_FileOfFrames, frames},
+              {"BM_PipeOfFrames", BM_PipeOfFrames, frames},
+              {"BM_PipeOfZeros", BM_PipeOfZeros, frames}};
+  for (const auto& r : runs)
+    benchmark::RegisterBenchmark(r.name, r.run)
+        ->Arg(r.mib)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  const auto at = [](const char* name, int mib) {
+    return std::string(name) + "/" + std::to_string(mib) + "/real_time";
+  };
   return bench::run(argc, argv,
-                    {{"BM_FileOfMixed/real_time", "BM_DecodeMixedInProcess/real_time"},
-                     {"BM_PipeOfFrames/1024/real_time", "BM_FileOfFrames/1024/real_time"}});
+                    {{"the tool on a file of the mixed stream vs its decode in process, unprinted",
+                      at("BM_FileOfMixed", mixed), at("BM_DecodeMixedInProcess", mixed)},
+                     {"the tool on about " + std::to_string(frames) +
+                          " MiB of frames through a pipe vs from a file",
+                      at("BM_PipeOfFrames", frames), at("BM_FileOfFrames", frames)}});
 }

@@ -412,10 +412,15 @@ BENCHMARK_CAPTURE(WorstFrame, list_and_text, true)->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::run(argc, argv,
-                    {{"DecodeMixed/0", "StaticMixed", bench::Ratio::rate},
-                     {"DecodeMixed/64", "StaticMixed", bench::Ratio::rate},
-                     {"DecodeMixed/7", "StaticMixed", bench::Ratio::rate},
-                     {"DecodeMixed/7", "DecodeMixed/0"},
-                     {"DecodeHeavy/0", "HandWrittenHeavy", bench::Ratio::rate}});
+  return bench::run(
+      argc, argv,
+      {{"decode of the mixed stream, whole, vs the generated static decoder", "DecodeMixed/0",
+        "StaticMixed", bench::Ratio::rate},
+       {"decode in 64-byte chunks vs the generated static decoder (whole)", "DecodeMixed/64",
+        "StaticMixed", bench::Ratio::rate},
+       {"decode in 7-byte chunks vs the generated static decoder (whole)", "DecodeMixed/7",
+        "StaticMixed", bench::Ratio::rate},
+       {"decode in 7-byte chunks vs decode of the whole stream", "DecodeMixed/7", "DecodeMixed/0"},
+       {"decode of the heavy replies vs the hand-written decoder into structs", "DecodeHeavy/0",
+        "HandWrittenHeavy", bench::Ratio::rate}});
 }

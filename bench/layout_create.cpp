@@ -1,9 +1,13 @@
 // create() of every layout module (the widget template library and the resource sheets), each
-// against a hand-written baseline that constructs and configures the same nodes directly on the
-// scene layer (a copy of a built tree, node by node, through the same setters): the floor for any
-// builder. Compare the two times of a module in one run.
+// against a hand-written baseline that makes the same tree directly on the scene layer: a copy
+// of a built tree, node by node, through the setters the builder calls on a node of that kind
+// and under the same conditions, kinds told apart by their kind as the builder does, and the
+// layout timeline with its keyframe timelines bound to the copied nodes. It is the floor for any
+// builder. The ratio of each module's pair is printed after the run.
 
 #include <benchmark/benchmark.h>
+
+#include <unordered_map>
 
 #include "courtkit/layout.h"
 #include "ratio.h"
@@ -13,8 +17,8 @@ using scene::Kind;
 
 namespace {
 
-// Makes `n` anew with every property the builder sets, and its children; `out` collects every
-// node made, as the layout result's slots do.
+// Makes `n` anew, a node below the root, with what the builder sets on a node of its kind, and
+// its children; `out` collects every node made, as the layout result's slots do.
 scene::NodeRef copy(const scene::Node& n, std::vector<scene::NodeRef>& out) {
   scene::NodeRef c;
   switch (n.kind()) {
@@ -24,6 +28,7 @@ scene::NodeRef copy(const scene::Node& n, std::vector<scene::NodeRef>& out) {
     case Kind::sprite: {
       auto& s = static_cast<const scene::Sprite&>(n);
       auto x = scene::Sprite::create(s.image());
+      x->set_size(s.size());
       x->set_blend(s.blend());
       c = x;
       break;
@@ -42,6 +47,7 @@ scene::NodeRef copy(const scene::Node& n, std::vector<scene::NodeRef>& out) {
       auto x = scene::ImageView::create();
       x->set_image(s.image());
       x->set_slice(s.slice());
+      x->set_color(s.color());
       c = x;
       break;
     }
@@ -64,7 +70,7 @@ scene::NodeRef copy(const scene::Node& n, std::vector<scene::NodeRef>& out) {
       x->set_images(s.normal_image(), s.pressed_image(), s.disabled_image());
       x->set_slice(s.slice());
       x->set_title(s.title());
-      x->set_title_font_file(s.title_font_file());
+      if (!s.title().empty()) x->set_title_font_file(s.title_font_file());
       x->set_title_font_size(s.title_font_size());
       x->set_title_color(s.title_color());
       c = x;
@@ -103,19 +109,42 @@ scene::NodeRef copy(const scene::Node& n, std::vector<scene::NodeRef>& out) {
   c->set_rotation_skew(n.rotation_skew());
   c->set_flip_x(n.flip_x());
   c->set_visible(n.visible());
-  c->set_color(n.color());
-  if (auto w = dynamic_cast<const scene::Widget*>(&n)) {
+  if (n.is_widget()) {
+    auto& w = static_cast<const scene::Widget&>(n);
     auto& x = static_cast<scene::Widget&>(*c);
-    x.set_keep_size(w->keep_size());
-    x.set_relative_layout(w->relative_layout());
-    x.set_touch_enabled(w->touch_enabled());
-    x.set_callback_name(w->callback_name());
+    x.set_keep_size(w.keep_size());
+    x.set_relative_layout(w.relative_layout());
+    x.set_touch_enabled(w.touch_enabled());
+    x.set_callback_name(w.callback_name());
+    x.set_size(w.size());  // last, as the builder sets it
   }
-  c->set_size(n.size());
   if (n.layout()) c->bind_layout() = *n.layout();
   out.push_back(c);
   for (const auto& k : n.children()) c->add_child(copy(*k, out));
   return c;
+}
+
+// What the builder makes for the root: a plain node with its name.
+scene::NodeRef copy_root(const scene::Node& root, std::vector<scene::NodeRef>& out) {
+  scene::NodeRef c = scene::Node::create();
+  c->set_name(root.name());
+  out.push_back(c);
+  for (const auto& k : root.children()) c->add_child(copy(*k, out));
+  return c;
+}
+
+// The place in the order copy() makes them (depth first) of each timeline's target: what a hand
+// writer knows of the nodes the timelines animate.
+std::vector<std::size_t> target_places(const courtkit::layout::Result& built) {
+  std::unordered_map<const scene::Node*, std::size_t> place;
+  auto walk = [&](auto& self, const scene::Node& n) -> void {
+    place.emplace(&n, place.size());
+    for (const auto& k : n.children()) self(self, *k);
+  };
+  walk(walk, *built.root());
+  std::vector<std::size_t> out;
+  for (const auto& t : built.animation()->timelines()) out.push_back(place.at(t->target().get()));
+  return out;
 }
 
 void create(benchmark::State& state, const courtkit::layout::Module* m) {
@@ -128,14 +157,29 @@ void create(benchmark::State& state, const courtkit::layout::Module* m) {
 
 void hand_built(benchmark::State& state, const courtkit::layout::Module* m) {
   const auto source = m->create();
+  const scene::LayoutTimeline& animation = *source.animation();
+  const std::vector<std::size_t> targets = target_places(source);
   std::vector<scene::NodeRef> nodes;
+  nodes.reserve(m->node_count());
   for (auto _ : state) {
-    nodes.clear();
-    nodes.reserve(m->node_count());
-    auto root = copy(*source.root(), nodes);
+    scene::NodeRef root = copy_root(*source.root(), nodes);
+    auto timeline = std::make_shared<scene::LayoutTimeline>();
+    timeline->set_duration(animation.duration());
+    timeline->set_time_speed(animation.time_speed());
+    scene::KeyframeTimelineRef by_kind[3];
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      const scene::KeyframeTimeline& t = *animation.timelines()[i];
+      auto k = std::make_shared<scene::KeyframeTimeline>(t.kind());
+      for (const auto& f : t.frames()) k->add_frame(f);
+      timeline->add(k);
+      by_kind[static_cast<int>(t.kind())] = k;
+      k->bind(nodes[targets[i]]);
+    }
     benchmark::DoNotOptimize(root.get());
+    benchmark::DoNotOptimize(timeline.get());
+    nodes.clear();
   }
-  state.counters["nodes"] = static_cast<double>(nodes.size());
+  state.counters["nodes"] = static_cast<double>(m->node_count());
 }
 
 }  // namespace
@@ -148,7 +192,8 @@ int main(int argc, char** argv) {
     const std::string n(name);
     benchmark::RegisterBenchmark(("create/" + n).c_str(), create, m);
     benchmark::RegisterBenchmark(("hand_built/" + n).c_str(), hand_built, m);
-    ratios.push_back({"create/" + n, "hand_built/" + n});
+    ratios.push_back(
+        {"create " + n + " vs the same tree built by hand", "create/" + n, "hand_built/" + n});
   }
   return bench::run(argc, argv, ratios);
 }

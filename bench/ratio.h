@@ -1,10 +1,11 @@
 #pragma once
 // The main of a benchmark program that, after the usual report, prints each figure of work
-// against its baseline in the same run: the ratio of their real times per iteration (of the
-// medians when the run has repetitions), with the spread of each side.
+// against its baseline in the same run: the pair in words, the ratio of their real times per
+// iteration (of the medians when the run has repetitions), and the two benchmarks with the
+// spread of each.
 //
 //   int main(int argc, char** argv) {
-//     return bench::run(argc, argv, {{"BM_BuildSc", "BM_DeepCopySc"}});
+//     return bench::run(argc, argv, {{"load vs DOM parse", "BM_Load", "BM_DomParse"}});
 //   }
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 namespace bench {
 
 struct Ratio {
+  std::string pair;  // what is set against what, for a reader: "load vs DOM parse"
   std::string work;  // the benchmark's name, its arguments included ("DecodeMixed/0")
   std::string baseline;
   // time: work / baseline, "x the time"; rate: baseline / work, "x its rate" (bytes/s).
@@ -111,9 +113,10 @@ inline int run(int argc, char** argv, const std::vector<Ratio>& ratios) {
       header = true;
     }
     const bool rate = r.kind == Ratio::rate;
-    std::printf("  %-28s vs %-22s %6.3fx %s  (%s; %s)\n", r.work.c_str(), r.baseline.c_str(),
+    std::printf("  %s: %.3fx %s\n    %s (%s) against %s (%s)\n", r.pair.c_str(),
                 rate ? b->time / w->time : w->time / b->time, rate ? "its rate" : "the time",
-                detail::spread(*w).c_str(), detail::spread(*b).c_str());
+                r.work.c_str(), detail::spread(*w).c_str(), r.baseline.c_str(),
+                detail::spread(*b).c_str());
   }
   benchmark::Shutdown();
   return 0;

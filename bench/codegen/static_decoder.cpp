@@ -2,7 +2,8 @@
 // catalogue turned into static C++ structs and one decode function per layout, as a user who
 // generates code from the layouts would have it. Like the library's decoder it checks every read
 // against the frame's end, checks list counts against the bytes left before reserving, and
-// checks that texts are UTF-8; it stores each reply in a slot of its own.
+// checks that texts are UTF-8 the way the library does (a scan for ASCII first, simdjson's check
+// for the rest); it stores each reply in a slot of its own.
 //
 // usage: static_decoder OUTPUT.cpp
 
@@ -74,10 +75,22 @@ struct Reader {
     v = static_cast<std::int64_t>(std::uint64_t(hi) << 32 | lo);
     return true;
   }
+  // ASCII, the common case, is told eight bytes at a time; other texts go to simdjson's check.
+  static bool utf8(const std::uint8_t* t, std::size_t n) {
+    std::size_t k = 0;
+    std::uint64_t high = 0;
+    for (; k + 8 <= n; k += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, t + k, 8);
+      high |= w;
+    }
+    for (; k < n; ++k) high |= t[k];
+    if ((high & 0x8080808080808080ull) == 0) return true;
+    return simdjson::validate_utf8(reinterpret_cast<const char*>(t), n);
+  }
   bool str(std::string& v) {
     std::uint32_t n;
-    if (!u32(n) || n > left()) return false;
-    if (!simdjson::validate_utf8(reinterpret_cast<const char*>(p), n)) return false;
+    if (!u32(n) || n > left() || !utf8(p, n)) return false;
     v.assign(reinterpret_cast<const char*>(p), n);
     p += n;
     return true;
@@ -85,7 +98,7 @@ struct Reader {
   // A list count: at most as many elements as the bytes left can hold.
   bool count(std::size_t& n, std::size_t min_element) {
     std::int32_t c;
-    if (!s32(c) || c < 0 || static_cast<std::size_t>(c) > left() / min_element) return false;
+    if (!s32(c) || c < 0 || static_cast<std::uint64_t>(c) * min_element > left()) return false;
     n = static_cast<std::size_t>(c);
     return true;
   }
