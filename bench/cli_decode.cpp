@@ -1,8 +1,9 @@
 // The decode tool on large inputs, as a whole process: 1 GB of frames read from a file (the
 // baseline) and the same bytes through a pipe on standard input, and 1 GiB of zeros on a pipe
-// (out of frame at byte 0). Each run reports the child's peak resident memory
-// (peak_rss_MiB, from wait4) beside its bytes per second: memory stays within the frame bound
-// plus one block whatever the input's size, and a pipe should decode as fast as a file.
+// (out of frame at byte 0). Each run reports the tool's peak resident memory
+// (peak_rss_MiB, from wait4, of the tool's process alone) beside its bytes per second: memory stays
+// within the frame bound plus one block whatever the input's size, and a pipe should decode as fast
+// as a file.
 //
 // FileOfMixed: the tool on a file of the decoding benchmark's mixed stream (every reply, with
 // texts and lists), about 256 MB, against DecodeMixedInProcess, the same bytes decoded in this
@@ -44,8 +45,7 @@ void put(Bytes& b, std::uint32_t v) {
 }
 
 // About 1 MiB of whole frames: player.get_server_time (a number) and chat frames with a
-// 1000-byte text. Inputs repeat it: the benchmark itself stays small, so that the tool's peak
-// memory is its own (a forked child starts with the parent's).
+// 1000-byte text. Inputs repeat it, so that the benchmark itself stays small.
 const Bytes& unit() {
   static const Bytes u = [] {
     Bytes b;
@@ -68,10 +68,14 @@ struct Run {
 
 // Runs `courtkit decode <file>`, its output to /dev/null; with `input`, standard input is a pipe
 // that receives `input` `times` times over (as much of it as the tool reads).
+//
+// A forked child's peak memory starts at its parent's, and exec keeps that peak: so the child
+// execs this program afresh as a launcher (--launch, below), which starts the tool from its own
+// small process and hands back the tool's peak alone on descriptor 3.
 Run run_tool(const std::string& file, const Bytes* input, std::size_t times = 0) {
   ::signal(SIGPIPE, SIG_IGN);
-  int p[2] = {-1, -1};
-  if (input && ::pipe(p) != 0) return {};
+  int p[2] = {-1, -1}, peak[2] = {-1, -1};
+  if ((input && ::pipe(p) != 0) || ::pipe(peak) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (input) {
@@ -79,13 +83,20 @@ Run run_tool(const std::string& file, const Bytes* input, std::size_t times = 0)
       ::close(p[0]);
       ::close(p[1]);
     }
+    ::close(peak[0]);
+    if (peak[1] != 3) {
+      ::dup2(peak[1], 3);
+      ::close(peak[1]);
+    }
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
     ::close(null);
-    ::execl(COURTKIT_CLI, COURTKIT_CLI, "decode", file.c_str(), static_cast<char*>(nullptr));
+    ::execl("/proc/self/exe", "launcher", "--launch", COURTKIT_CLI, "decode", file.c_str(),
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
+  ::close(peak[1]);
   Run r;
   if (input) {
     ::close(p[0]);
@@ -98,12 +109,32 @@ Run run_tool(const std::string& file, const Bytes* input, std::size_t times = 0)
     }
     ::close(p[1]);
   }
+  long kib = 0;
+  if (FILE* f = ::fdopen(peak[0], "r")) {
+    if (std::fscanf(f, "%ld", &kib) != 1) kib = 0;
+    std::fclose(f);
+  }
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  r.peak_mib = static_cast<double>(kib) / 1024.0;
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+// The launcher: runs argv[0..] with this process's descriptors, writes the peak resident memory
+// of that process alone (KiB, from wait4) on descriptor 3 and exits with its status.
+int launch(char** argv) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(3);
+    ::execv(argv[0], argv);
+    ::_exit(127);
+  }
   int st = 0;
   rusage ru{};
   ::wait4(pid, &st, 0, &ru);
-  r.peak_mib = static_cast<double>(ru.ru_maxrss) / 1024.0;
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  ::dprintf(3, "%ld\n", ru.ru_maxrss);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 127;
 }
 
 void report(benchmark::State& state, const Run& r, std::size_t bytes) {
@@ -147,8 +178,7 @@ void BM_PipeOfZeros(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = r.peak_mib;
 }
 
-// The mixed stream of `mib` MiB is made for each benchmark and let go before any tool runs: the
-// parent's memory would count in the child's peak.
+// The mixed stream of `mib` MiB, made for each benchmark and let go before any tool runs.
 bench_synth::Stream mixed(std::int64_t mib) {
   return bench_synth::make_stream({}, static_cast<std::size_t>(mib) << 20);
 }
@@ -202,6 +232,7 @@ void BM_DecodeMixedInProcess(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string_view(argv[1]) == "--launch") return launch(argv + 2);
   bool short_pass = false;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {

@@ -18,11 +18,14 @@ trap 'rm -rf "$work"' EXIT
 # One short pass of every benchmark program; its output is shown and kept in build/release/.
 run_benchmarks() {
   for src in bench/*.cpp; do
-    local name
+    local name args
     name=$(basename "$src" .cpp)
     local log=build/release/bench/$name.log
+    args=(--benchmark_min_time=0.01 --benchmark_repetitions=1)
+    # The tool's benchmark makes its inputs at full size unless told to make small ones.
+    [ "$name" = cli_decode ] && args+=(--short)
     echo "== bench $name"
-    if ! build/release/bench/"$name" --benchmark_min_time=0.01 --benchmark_repetitions=1 2>&1 |
+    if ! build/release/bench/"$name" "${args[@]}" 2>&1 |
       tee "$log"; then
       echo "bench $name: failed" >&2
       return 1
