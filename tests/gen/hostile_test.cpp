@@ -143,49 +143,37 @@ TEST(Hostile, CasesGiveTheSameOutcomeInEveryChunking) {
 }
 
 TEST(Hostile, ABadLengthDropsTheStreamUntilReset) {
-  gen::set_log_sink(nullptr);
-  gen::GameAction::reset_buffer();
-  gen::UserData store;
-  Recorder rec;
-  gen::GameAction a(store, rec);
-  std::vector<gen::Fault> faults;
-  a.set_error_hook([&](const gen::Fault& f) { faults.push_back(f); });
-  a.parsePackets(cat({time_frame(7), {0, 0, 0, 3}, time_frame(8), {0, 0}}));
-  a.parsePackets(time_frame(9));  // still out of frame
-  EXPECT_EQ(rec.frames.size(), 1u);
+  Decoder d;
+  d.a.parsePackets(cat({time_frame(7), {0, 0, 0, 3}, time_frame(8), {0, 0}}));
+  d.a.parsePackets(time_frame(9));  // still out of frame
+  EXPECT_EQ(d.rec.frames.size(), 1u);
   EXPECT_EQ(gen::GameAction::held_bytes(), 0u);
-  ASSERT_EQ(faults.size(), 1u);
-  EXPECT_EQ(faults[0].pack_len, 3);
+  ASSERT_EQ(d.faults.size(), 1u);
+  EXPECT_EQ(d.faults[0].pack_len, 3);
   EXPECT_EQ(
-      faults[0].message,
+      d.faults[0].message,
       "frame length 3 at byte 16 of the stream is below 8; the rest of the stream is dropped");
   gen::GameAction::reset_buffer();  // a new connection
-  a.parsePackets(time_frame(10));
-  ASSERT_EQ(rec.frames.size(), 2u);
-  EXPECT_EQ(rec.frames[1].record->get("timestamp").as_int(), 10);
-  gen::GameAction::reset_buffer();
+  d.a.parsePackets(time_frame(10));
+  ASSERT_EQ(d.rec.frames.size(), 2u);
+  EXPECT_EQ(d.rec.frames[1].record->get("timestamp").as_int(), 10);
 }
 
 TEST(Hostile, AListenerExceptionDropsTheStreamUntilReset) {
-  gen::set_log_sink(nullptr);
-  gen::GameAction::reset_buffer();
-  gen::UserData store;
-  Recorder rec;
-  rec.on_frame = [](const Recorder::Frame& f) {
+  Decoder d;
+  d.rec.on_frame = [](const Recorder::Frame& f) {
     if (f.record->get("timestamp").as_int() == 1) throw std::runtime_error("listener");
   };
-  gen::GameAction a(store, rec);
   const Bytes stream = cat({time_frame(1), time_frame(2), time_frame(3)});
   // The exception comes out of the chunk of frames 1 and 2; frame 2 is lost, and so is the
   // chunk of frame 3, though it starts where a frame does.
-  EXPECT_THROW(a.parsePackets(std::span(stream).first(32)), std::runtime_error);
-  a.parsePackets(std::span(stream).subspan(32));
-  EXPECT_EQ(rec.frames.size(), 1u);
+  EXPECT_THROW(d.a.parsePackets(std::span(stream).first(32)), std::runtime_error);
+  d.a.parsePackets(std::span(stream).subspan(32));
+  EXPECT_EQ(d.rec.frames.size(), 1u);
   EXPECT_EQ(gen::GameAction::held_bytes(), 0u);
   gen::GameAction::reset_buffer();
-  a.parsePackets(time_frame(4));
-  EXPECT_EQ(rec.frames.size(), 2u);
-  gen::GameAction::reset_buffer();
+  d.a.parsePackets(time_frame(4));
+  EXPECT_EQ(d.rec.frames.size(), 2u);
 }
 
 TEST(Hostile, TheWorstFrameAtTheBoundIsRefusedByItsLength) {
@@ -197,29 +185,23 @@ TEST(Hostile, TheWorstFrameAtTheBoundIsRefusedByItsLength) {
   const Bytes stream = cat({time_frame(1), worst, time_frame(7)});
   for (std::size_t chunk : {std::size_t{0}, std::size_t{65536}}) {
     SCOPED_TRACE(chunk);
-    gen::set_log_sink(nullptr);
-    gen::GameAction::reset_buffer();
-    gen::UserData store;
-    Recorder rec;
-    gen::GameAction a(store, rec);
-    std::vector<gen::Fault> faults;
-    a.set_error_hook([&](const gen::Fault& f) { faults.push_back(f); });
+    Decoder d;
     if (chunk == 0) chunk = stream.size();
     for (std::size_t at = 0; at < stream.size(); at += chunk)
-      a.parsePackets(std::span(stream).subspan(at, std::min(chunk, stream.size() - at)));
-    ASSERT_EQ(faults.size(), 1u);
-    EXPECT_EQ(faults[0].kind, gen::FaultKind::over_budget);
-    EXPECT_EQ(faults[0].field, "special_list");
-    EXPECT_EQ(faults[0].offset, 27u);
-    EXPECT_NE(faults[0].message.find("frame 37.0 (guard_war.enemy_info), byte 27, field "
-                                     "`special_list`: list of " +
-                                     std::to_string(specials) + " elements takes "),
+      d.a.parsePackets(std::span(stream).subspan(at, std::min(chunk, stream.size() - at)));
+    ASSERT_EQ(d.faults.size(), 1u);
+    EXPECT_EQ(d.faults[0].kind, gen::FaultKind::over_budget);
+    EXPECT_EQ(d.faults[0].field, "special_list");
+    EXPECT_EQ(d.faults[0].offset, 27u);
+    EXPECT_NE(d.faults[0].message.find("frame 37.0 (guard_war.enemy_info), byte 27, field "
+                                       "`special_list`: list of " +
+                                       std::to_string(specials) + " elements takes "),
               std::string::npos)
-        << faults[0].message;
-    ASSERT_EQ(rec.frames.size(), 3u);
-    EXPECT_TRUE(rec.frames[1].record->empty());
-    EXPECT_FALSE(store.reply("guard_war", "enemy_info"));
-    EXPECT_EQ(rec.frames[2].record->get("timestamp").as_int(), 7);
+        << d.faults[0].message;
+    ASSERT_EQ(d.rec.frames.size(), 3u);
+    EXPECT_TRUE(d.rec.frames[1].record->empty());
+    EXPECT_FALSE(d.store.reply("guard_war", "enemy_info"));
+    EXPECT_EQ(d.rec.frames[2].record->get("timestamp").as_int(), 7);
     EXPECT_EQ(gen::GameAction::held_bytes(), 0u);
   }
   gen::GameAction::reset_buffer();
@@ -231,13 +213,10 @@ TEST(Hostile, TheBuildBudgetIsSettable) {
   const Outcome small = feed(f, 0, gen::kDefaultMaxFrame, 1u << 20);
   ASSERT_EQ(small.faults.size(), 1u);
   EXPECT_EQ(small.faults[0].kind, gen::FaultKind::over_budget);
-  gen::set_log_sink(nullptr);
-  gen::UserData store;
-  Recorder rec;
-  gen::GameAction a(store, rec);
-  EXPECT_EQ(a.max_build(), gen::kDefaultMaxBuild);
-  a.set_max_build(1u << 20);
-  EXPECT_EQ(a.max_build(), 1u << 20);
+  Decoder d;
+  EXPECT_EQ(d.a.max_build(), gen::kDefaultMaxBuild);
+  d.a.set_max_build(1u << 20);
+  EXPECT_EQ(d.a.max_build(), 1u << 20);
   // A budget below the reply's own record refuses the frame at its first field.
   const Outcome tiny = feed(time_frame(7), 0, gen::kDefaultMaxFrame, 8);
   ASSERT_EQ(tiny.faults.size(), 1u);
@@ -250,50 +229,43 @@ TEST(Hostile, TheBuildBudgetIsSettable) {
 }
 
 TEST(Hostile, TheStoreBoundKeepsTheEarlierReplyAndCountsWhatStandsInTheStore) {
-  gen::set_log_sink(nullptr);
-  gen::GameAction::reset_buffer();
-  gen::UserData store;
-  Recorder rec;
-  gen::GameAction a(store, rec);
-  EXPECT_EQ(a.max_store(), gen::kNoStoreBound);
-  a.set_max_store(2000);
-  EXPECT_EQ(a.max_store(), 2000u);
-  std::vector<gen::Fault> faults;
-  a.set_error_hook([&](const gen::Fault& f) { faults.push_back(f); });
+  Decoder d;
+  EXPECT_EQ(d.a.max_store(), gen::kNoStoreBound);
+  d.a.set_max_store(2000);
+  EXPECT_EQ(d.a.max_store(), 2000u);
   const auto gm_chat = frame(10, 3, Body().s("gm").s(std::string(900, 'm')));
 
-  a.parsePackets(war_report(1000));
-  const quil::RecordRef first = store.reply("war", "get_war_report");
+  d.a.parsePackets(war_report(1000));
+  const quil::RecordRef first = d.store.reply("war", "get_war_report");
   ASSERT_TRUE(first);
   // Alone past the bound: refused, and the earlier reply of the action stays.
-  a.parsePackets(war_report(3000));
-  ASSERT_EQ(faults.size(), 1u);
-  EXPECT_EQ(faults[0].kind, gen::FaultKind::over_budget);
+  d.a.parsePackets(war_report(3000));
+  ASSERT_EQ(d.faults.size(), 1u);
+  EXPECT_EQ(d.faults[0].kind, gen::FaultKind::over_budget);
   const std::string tail = "past the 2000 bytes that the store bound of 2000 leaves to this reply";
-  EXPECT_EQ(faults[0].message.rfind("frame 3.0 (war.get_war_report), byte 12, field "
-                                    "`war_report`: text of 3000 bytes takes ",
-                                    0),
+  EXPECT_EQ(d.faults[0].message.rfind("frame 3.0 (war.get_war_report), byte 12, field "
+                                      "`war_report`: text of 3000 bytes takes ",
+                                      0),
             0u)
-      << faults[0].message;
-  EXPECT_EQ(faults[0].message.substr(faults[0].message.size() - tail.size()), tail);
-  EXPECT_TRUE(rec.frames.back().record->empty());
-  EXPECT_EQ(store.reply("war", "get_war_report"), first);
+      << d.faults[0].message;
+  EXPECT_EQ(d.faults[0].message.substr(d.faults[0].message.size() - tail.size()), tail);
+  EXPECT_TRUE(d.rec.frames.back().record->empty());
+  EXPECT_EQ(d.store.reply("war", "get_war_report"), first);
   // Within the bound alone, past it beside the war report.
-  a.parsePackets(gm_chat);
-  ASSERT_EQ(faults.size(), 2u);
-  EXPECT_EQ(faults[1].field, "msg");
-  EXPECT_NE(faults[1].message.find("that the store bound of 2000 leaves to this reply"),
+  d.a.parsePackets(gm_chat);
+  ASSERT_EQ(d.faults.size(), 2u);
+  EXPECT_EQ(d.faults[1].field, "msg");
+  EXPECT_NE(d.faults[1].message.find("that the store bound of 2000 leaves to this reply"),
             std::string::npos)
-      << faults[1].message;
-  EXPECT_FALSE(store.reply("chat", "gm_chat"));
+      << d.faults[1].message;
+  EXPECT_FALSE(d.store.reply("chat", "gm_chat"));
   // Once the war report is out of the store it no longer counts, though a record of it is
   // still held.
-  store.get("war")->set(quil::Name("get_war_report"), quil::Value());
-  a.parsePackets(gm_chat);
-  EXPECT_EQ(faults.size(), 2u);
-  ASSERT_TRUE(store.reply("chat", "gm_chat"));
-  EXPECT_EQ(store.reply("chat", "gm_chat")->get("msg").as_string(), std::string(900, 'm'));
-  gen::GameAction::reset_buffer();
+  d.store.get("war")->set(quil::Name("get_war_report"), quil::Value());
+  d.a.parsePackets(gm_chat);
+  EXPECT_EQ(d.faults.size(), 2u);
+  ASSERT_TRUE(d.store.reply("chat", "gm_chat"));
+  EXPECT_EQ(d.store.reply("chat", "gm_chat")->get("msg").as_string(), std::string(900, 'm'));
 }
 
 TEST(Hostile, HeldBytesStayBelowTheBound) {
@@ -304,53 +276,42 @@ TEST(Hostile, HeldBytesStayBelowTheBound) {
   EXPECT_EQ(r.lines[0].size(), 1000u + 44);
   // One byte more is refused as soon as its length field is read.
   const Bytes over = frame(3, 0, Body().s(std::string(1001, 'z')));
-  gen::set_log_sink(nullptr);
-  gen::GameAction::reset_buffer();
-  gen::UserData store;
-  Recorder rec;
-  gen::GameAction a(store, rec);
-  a.set_max_frame(f.size());
+  Decoder d;
+  d.a.set_max_frame(f.size());
   int faults = 0;
-  a.set_error_hook([&](const gen::Fault& fault) {
+  d.a.set_error_hook([&](const gen::Fault& fault) {
     ++faults;
     EXPECT_EQ(fault.kind, gen::FaultKind::bad_length);
   });
-  a.parsePackets(std::span(over).first(4));
+  d.a.parsePackets(std::span(over).first(4));
   EXPECT_EQ(faults, 1);
   EXPECT_EQ(gen::GameAction::held_bytes(), 0u);
-  EXPECT_TRUE(rec.frames.empty());
+  EXPECT_TRUE(d.rec.frames.empty());
 }
 
 TEST(Hostile, AMalformedFrameStoresNothingAndKeepsTheEarlierReply) {
-  gen::set_log_sink(nullptr);
-  gen::GameAction::reset_buffer();
-  gen::UserData store;
-  Recorder rec;
-  gen::GameAction a(store, rec);
-  std::vector<gen::Fault> faults;
-  a.set_error_hook([&](const gen::Fault& f) { faults.push_back(f); });
-  a.parsePackets(time_frame(7));
-  const quil::RecordRef first = store.reply("player", "get_server_time");
+  Decoder d;
+  d.a.parsePackets(time_frame(7));
+  const quil::RecordRef first = d.store.reply("player", "get_server_time");
   // role.role_list with one role whose equip_list count is far too large.
   Body b;
   b.n(1).l(1).b(2).h(3).i(4).h(5).h(6).i(7);
   for (int k = 0; k < 6; ++k) b.b(1);
   for (int k = 0; k < 6; ++k) b.b(1).i(2);
   b.b(0).n(0).b(0).b(0).n(5);
-  a.parsePackets(cat({frame(0, 10, Body().b(1)), frame(4, 0, b)}));
-  EXPECT_EQ(store.reply("player", "get_server_time"), first);
-  EXPECT_FALSE(store.reply("role", "role_list"));
-  ASSERT_EQ(rec.frames.size(), 3u);
-  EXPECT_TRUE(rec.frames[1].record->empty());
-  EXPECT_TRUE(rec.frames[2].record->empty());
-  ASSERT_EQ(faults.size(), 2u);
-  EXPECT_EQ(faults[1].field, "role_infos[0].equip_list");
+  d.a.parsePackets(cat({frame(0, 10, Body().b(1)), frame(4, 0, b)}));
+  EXPECT_EQ(d.store.reply("player", "get_server_time"), first);
+  EXPECT_FALSE(d.store.reply("role", "role_list"));
+  ASSERT_EQ(d.rec.frames.size(), 3u);
+  EXPECT_TRUE(d.rec.frames[1].record->empty());
+  EXPECT_TRUE(d.rec.frames[2].record->empty());
+  ASSERT_EQ(d.faults.size(), 2u);
+  EXPECT_EQ(d.faults[1].field, "role_infos[0].equip_list");
   EXPECT_EQ(
-      faults[1].message,
-      "frame 4.0 (role.role_list), byte " + std::to_string(faults[1].offset) +
+      d.faults[1].message,
+      "frame 4.0 (role.role_list), byte " + std::to_string(d.faults[1].offset) +
           ", field `role_infos[0].equip_list`: list count 5 needs at least 400 bytes, 0 left");
-  EXPECT_EQ(faults[1].offset, 12u + b.bytes.size() - 4);
-  gen::GameAction::reset_buffer();
+  EXPECT_EQ(d.faults[1].offset, 12u + b.bytes.size() - 4);
 }
 
 }  // namespace

@@ -92,6 +92,26 @@ struct Recorder : gen::ActionCallBack {
   }
 };
 
+// A quiet decoder of the calling thread over a fresh store and buffer, with a recorder of its
+// frames and the faults it was told of. Single-threaded tests only: it sets the log sink.
+struct Decoder {
+  struct Quiet {
+    Quiet() {
+      gen::set_log_sink(nullptr);
+      gen::GameAction::reset_buffer();
+    }
+    ~Quiet() { gen::GameAction::reset_buffer(); }
+  } quiet;  // first: the sink is set before the decoder is made
+  gen::UserData store;
+  Recorder rec;
+  gen::GameAction a{store, rec};
+  std::vector<gen::Fault> faults;
+
+  Decoder() {
+    a.set_error_hook([this](const gen::Fault& f) { faults.push_back(f); });
+  }
+};
+
 inline std::string line(std::int32_t mod, std::int32_t act, const quil::RecordRef& r) {
   return "{\"mod\":" + std::to_string(mod) + ",\"act\":" + std::to_string(act) +
          ",\"record\":" + courtkit::json::to_string(quil::Value(r)) + "}";
