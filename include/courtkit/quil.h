@@ -12,6 +12,11 @@
 // API counts array elements from 0 (Array::operator[], items()); enumeration values keep their
 // 1-based index because it is part of the data (Enum::at(1) is the first value).
 //
+// Null pointers: a Value never holds one. nullptr, a null RecordRef or ArrayRef and an EnumValue
+// of no enumeration each make nil (as Value() does), wherever a Value is made from them (set,
+// append, emplace, initSet, push_back); a null const char* throws courtkit::error, since it is
+// no text and an empty text is not nothing.
+//
 // Memory: a Value is 16 bytes. Texts of up to Value::kInlineText bytes are held in the Value;
 // longer ones in an immutable block that copies of the Value share. A record is one block: its
 // head and the storage of as many fields as it was made for (Record::make, Arena::record); an
@@ -160,6 +165,12 @@ std::int64_t to_int64(I i) {
     int_out_of_range(i);
   return static_cast<std::int64_t>(i);
 }
+[[noreturn]] void null_c_string();
+inline std::string_view c_string(const char* s) {
+  if (!s) [[unlikely]]
+    null_c_string();
+  return s;
+}
 
 }  // namespace detail
 
@@ -253,11 +264,17 @@ class Value {
   Value(double d) noexcept : kind_(Kind::number), d_(d) {}
   Value(std::string_view s);
   Value(const std::string& s) : Value(std::string_view(s)) {}
-  Value(const char* s) : Value(std::string_view(s)) {}
+  // A C string: throws courtkit::error for a null pointer, which is no text.
+  Value(const char* s) : Value(detail::c_string(s)) {}
+  // A null pointer holds nothing: nullptr, a RecordRef or ArrayRef that is null and an
+  // EnumValue of no enumeration each make nil, as Value() does.
+  Value(std::nullptr_t) noexcept : Value() {}
   Value(EnumValue e) noexcept
-      : kind_(Kind::enumeration), index_(e.index), e_(std::move(e.enumeration)) {}
-  Value(RecordRef r) noexcept : kind_(Kind::record), r_(std::move(r)) {}
-  Value(ArrayRef a) noexcept : kind_(Kind::array), a_(std::move(a)) {}
+      : kind_(e.enumeration ? Kind::enumeration : Kind::nil),
+        index_(e.enumeration ? e.index : 0),
+        e_(std::move(e.enumeration)) {}
+  Value(RecordRef r) noexcept : kind_(r ? Kind::record : Kind::nil), r_(std::move(r)) {}
+  Value(ArrayRef a) noexcept : kind_(a ? Kind::array : Kind::nil), a_(std::move(a)) {}
 
   Value(const Value& o) noexcept;
   Value(Value&& o) noexcept;

@@ -90,6 +90,8 @@ void detail::int_out_of_range(std::uint64_t i) {
   throw error("integer " + std::to_string(i) + " is out of the 64-bit signed range");
 }
 
+void detail::null_c_string() { throw error("a null const char* is no text (nil is Value())"); }
+
 std::int64_t Value::as_int() const {
   if (auto p = if_int()) return *p;
   wrong_kind(Kind::integer, kind());

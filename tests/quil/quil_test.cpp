@@ -52,9 +52,45 @@ constexpr bool kTakesBool = (requires(R r) { r->set(Name(), true); }) ||
 }  // namespace
 static_assert(!std::is_constructible_v<Value, bool> && !std::is_convertible_v<bool, Value>);
 static_assert(!kTakesBool<Record*> && !std::is_invocable_v<void (Array::*)(Value), Array&, bool>);
+// nullptr makes nil wherever a value is made; nothing makes a value that holds a null pointer.
+static_assert(std::is_nothrow_constructible_v<Value, std::nullptr_t> &&
+              std::is_convertible_v<std::nullptr_t, Value>);
 // Unsigned types narrower than 64 bits always fit.
 static_assert(std::is_nothrow_constructible_v<Value, std::uint32_t> &&
               std::is_nothrow_constructible_v<Value, std::int64_t>);
+
+TEST(Value, NullPointersMakeNilOrAreRefused) {
+  const RecordRef rec = Record::make();
+  const ArrayRef arr = Array::make();
+  rec->set(Name("a"), nullptr);
+  rec->append(Name("b"), RecordRef());
+  rec->emplace(Name("c"), ArrayRef());
+  initSet(*rec, Name("d"), EnumValue{});
+  arr->push_back(nullptr);
+  const Value nulls[] = {nullptr, RecordRef(), ArrayRef(), EnumValue{},
+                         rec->get("a"), rec->get("b"), rec->get("c"), rec->get("d"),
+                         (*arr)[0]};
+  for (const Value& v : nulls) {
+    SCOPED_TRACE(&v - nulls);
+    EXPECT_TRUE(v.is_nil());
+    EXPECT_EQ(v, Value());
+    EXPECT_EQ(json::to_string(v), "null");
+    EXPECT_EQ(json::to_string(v, {json::Style::tagged, -1}), "null");
+    EXPECT_TRUE(deep_copy(v).is_nil());
+  }
+  EXPECT_EQ(json::to_string(rec), R"({"a":null,"b":null,"c":null,"d":null})");
+
+  const char* none = nullptr;
+  try {
+    Value v(none);
+    FAIL() << "a null C string made a value";
+  } catch (const courtkit::error& e) {
+    EXPECT_STREQ(e.what(), "a null const char* is no text (nil is Value())");
+  }
+  EXPECT_THROW(rec->set(Name("e"), none), courtkit::error);
+  EXPECT_EQ(rec->find(Name("e")), nullptr);
+  EXPECT_EQ(Value("").as_string(), "");  // an empty text is still a text
+}
 
 TEST(Value, IntegersOfEveryTypeKeepTheirValueOrAreRefused) {
   constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
