@@ -285,8 +285,8 @@ class Loader {
     const std::string_view text = text_;
     switch (err) {
       case simdjson::UTF8_ERROR:
-        if (const char* bad = first_bad_utf8(text))
-          fail_at(bad, "invalid UTF-8 (byte " + hex(*bad) + "): table files are UTF-8 text");
+        if (const BadUtf8 bad = first_bad_utf8(text); bad.at)
+          fail_at(bad.at, "invalid UTF-8 (byte " + bad.why + "): table files are UTF-8 text");
         break;
       case simdjson::UNCLOSED_STRING:
       case simdjson::UNESCAPED_CHARS:
@@ -434,25 +434,45 @@ class Loader {
     fail_at(text.data() + nul, "a NUL byte: table files are text and hold none");
   }
 
-  // The start of the first sequence that is not UTF-8, found with simdjson's checker by halving:
-  // a prefix that ends before a sequence is valid up to the first bad sequence, and invalid from
-  // just after it on.
-  static const char* first_bad_utf8(std::string_view text) {
-    if (simdjson::validate_utf8(text.data(), text.size())) return nullptr;
-    auto starts_sequence = [&](std::size_t i) {
-      return i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    };
-    std::size_t lo = 0, hi = text.size();  // the prefix of lo bytes is valid, that of hi is not
-    for (;;) {
-      std::size_t mid = lo + (hi - lo) / 2;
-      while (mid < hi && !starts_sequence(mid)) ++mid;
-      if (mid == hi) {
-        mid = lo + (hi - lo) / 2;
-        while (mid > lo && !starts_sequence(mid)) --mid;
+  // The first byte that makes the text invalid UTF-8, and why; at null for a valid text. The
+  // text up to that byte is the start of some valid text: a sequence cut short is named at the
+  // byte that cuts it, or at its lead byte where the file ends inside it.
+  struct BadUtf8 {
+    const char* at = nullptr;
+    std::string why;
+  };
+  static BadUtf8 first_bad_utf8(std::string_view text) {
+    if (simdjson::validate_utf8(text.data(), text.size())) return {};
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    auto at = [](const unsigned char* b) { return reinterpret_cast<const char*>(b); };
+    for (; p < end; ++p) {
+      const unsigned char lead = *p;
+      if (lead < 0x80) continue;
+      if (lead < 0xC0) return {at(p), hex(lead) + ", a continuation byte with no lead byte"};
+      if (lead < 0xC2) return {at(p), hex(lead) + ", which starts only overlong forms"};
+      if (lead > 0xF4) return {at(p), hex(lead) + ", which UTF-8 never uses"};
+      const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      // The second byte's range narrows after four lead bytes.
+      unsigned char lo = 0x80, hi = 0xBF;
+      std::string_view beyond;
+      if (lead == 0xE0) lo = 0xA0, beyond = "an overlong form";
+      if (lead == 0xED) hi = 0x9F, beyond = "an encoded surrogate";
+      if (lead == 0xF0) lo = 0x90, beyond = "an overlong form";
+      if (lead == 0xF4) hi = 0x8F, beyond = "beyond U+10FFFF";
+      const unsigned char* const first = p;
+      for (int k = 1; k < length; ++k) {
+        if (++p == end)
+          return {at(first), hex(lead) + ", which starts a sequence that the file cuts short"};
+        const unsigned char c = *p;
+        if (c < 0x80 || c > 0xBF)
+          return {at(p), hex(c) + ", where the sequence that " + hex(lead) +
+                             " starts needs a continuation byte"};
+        if (k == 1 && (c < lo || c > hi))
+          return {at(p), hex(c) + " after " + hex(lead) + ", " + std::string(beyond)};
       }
-      if (mid == lo) return text.data() + lo;  // [lo, hi) is the one bad sequence
-      (simdjson::validate_utf8(text.data(), mid) ? lo : hi) = mid;
     }
+    return {};  // not reached: the checker found a fault
   }
 
   // The texts and brackets of a text that did not parse, seen as the parser sees them: a '\'
