@@ -327,6 +327,11 @@ class Loader {
     }
     if (whole_text) at_ = nullptr;  // the first pass over the text failed: no place to ask
     else at_ = location();
+    if (at_) {
+      // The parser names no reason for a value that no JSON value starts like.
+      if (const std::string_view token = token_at(at_); foreign_number(token))
+        fail(number_fault(token));
+    }
     fail(std::string("malformed JSON: ") + simdjson::error_message(err));
   }
 
@@ -635,16 +640,24 @@ class Loader {
     return token.substr(0, token.find_last_not_of(" \t\r\n") + 1);
   }
 
-  // What keeps the text of a number from being a JSON number, or nothing.
+  // What keeps the text of a number from being a JSON number, or nothing. Numbers as other
+  // languages write them (+1, .5, NaN, Infinity) are named as such.
   static std::string number_fault(std::string_view t) {
+    const std::string shown = " " + quoted(t, '(', ')');
+    if (is_nonfinite(t)) return "not a number" + shown + ": JSON has no NaN or infinities";
+    if (t.starts_with('+'))
+      return "a number with a '+' sign" + shown + ": JSON numbers are written without one";
     std::size_t i = t.starts_with('-') ? 1 : 0;
     auto digit = [t](std::size_t k) { return k < t.size() && t[k] >= '0' && t[k] <= '9'; };
     auto digits = [&] {
       while (digit(i)) ++i;
     };
-    const std::string shown = " " + quoted(t, '(', ')');
-    if (!digit(i))
-      return t == "-" ? "a lone minus sign: not a number" : "a minus sign without digits" + shown;
+    if (i < t.size() && t[i] == '.')
+      return "a number without digits before its '.'" + shown + ": JSON writes a 0 before it";
+    if (!digit(i)) {
+      if (t == "-") return "a lone minus sign: not a number";
+      return i ? "a minus sign without digits" + shown : "malformed number" + shown;
+    }
     if (t[i] == '0' && digit(i + 1))
       return "a number with a leading zero" + shown + ": JSON numbers are written without one";
     digits();
@@ -661,6 +674,28 @@ class Loader {
     }
     if (i < t.size()) return "malformed number" + shown;
     return {};
+  }
+  // NaN or an infinity as other languages write them, with or without a sign.
+  static bool is_nonfinite(std::string_view t) {
+    if (t.starts_with('-') || t.starts_with('+')) t.remove_prefix(1);
+    auto is = [t](std::string_view word) {
+      return t.size() == word.size() && std::equal(t.begin(), t.end(), word.begin(), [](char a, char b) {
+               return (a | 0x20) == b;
+             });
+    };
+    return is("nan") || is("inf") || is("infinity");
+  }
+  // Whether a value that the parser could not read is a number of another language's form: it
+  // starts with '+' or '.', or it is NaN or an infinity.
+  static bool foreign_number(std::string_view t) {
+    return t.starts_with('+') || t.starts_with('.') || t.starts_with("-.") || is_nonfinite(t);
+  }
+  // The value that starts at `at`: up to the next blank or punctuation of JSON.
+  std::string_view token_at(const char* at) const {
+    const char* const end = text_.data() + text_.size();
+    const char* p = at;
+    while (p < end && std::string_view(" \t\r\n,:]}").find(*p) == std::string_view::npos) ++p;
+    return {at, static_cast<std::size_t>(p - at)};
   }
 
   // A view of the text in the parser's buffer: it stands until the next file is parsed.

@@ -220,6 +220,19 @@ TEST(BadContent, DamagedAndUnreadableFilesSayWhy) {
        "table 'mainTask' row 0 field 'type': a lone minus sign: not a number"},
       {"no digits after the point", text(with("\"type\":1", "\"type\":1.")), ":3:45: ",
        "table 'mainTask' row 0 field 'type': a number without digits after its '.' (1.)"},
+      {"a plus sign", text(with("\"type\":1", "\"type\":+1")), ":3:45: ",
+       "table 'mainTask' row 0 field 'type': a number with a '+' sign (+1): JSON numbers are "
+       "written without one"},
+      {"no digits before the point", text(with("\"type\":1", "\"type\":.5")), ":3:45: ",
+       "table 'mainTask' row 0 field 'type': a number without digits before its '.' (.5): JSON "
+       "writes a 0 before it"},
+      {"a minus sign and no digits before the point", text(with("\"type\":1", "\"type\":-.5")),
+       ":3:45: ", "table 'mainTask' row 0 field 'type': a number without digits before its '.'"},
+      {"NaN", text(with("\"type\":1", "\"type\":NaN")), ":3:45: ",
+       "table 'mainTask' row 0 field 'type': not a number (NaN): JSON has no NaN or infinities"},
+      {"an infinity in a list", text(with("\"set\":[3]", "\"set\":[3,-Infinity]")), ":3:56: ",
+       "table 'mainTask' row 0 field 'set': not a number (-Infinity): JSON has no NaN or "
+       "infinities"},
       {"a lone surrogate escape", text(with("\"a\"", "\"\\ud800\"")), ":3:25: ",
        "table 'mainTask' row 0 field 'name': a lone surrogate escape \\ud800: a character beyond "
        "U+FFFF is written as a pair of them, \\ud800 to \\udbff then \\udc00 to \\udfff"},
