@@ -248,11 +248,11 @@ class Printer : public gen::ActionCallBack {
 class Input {
  public:
   explicit Input(const std::string& file)
-      : name_(file == "-" ? "standard input" : file),
-        quoted_(file == "-" ? name_ : "'" + file + "'") {
+      : name_(file == "-" ? "standard input" : escaped(file)),
+        quoted_(file == "-" ? name_ : quote(file)) {
     if (file == "-") return;
     fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw error("cannot open '" + file + "': " + std::strerror(errno));
+    if (fd_ < 0) throw error("cannot open " + quoted_ + ": " + std::strerror(errno));
     owned_ = true;
   }
   Input(const Input&) = delete;

@@ -55,7 +55,7 @@ std::string stats_json(std::string_view tree, const orvan::BuildStats& st, int i
 
 int run_state(const Line& line) {
   const std::string& tree = line.words()[0];
-  if (tree != "sc" && tree != "cs") throw usage_error("TREE is sc or cs, not '" + tree + "'");
+  if (tree != "sc" && tree != "cs") throw usage_error("TREE is sc or cs, not " + quote(tree));
   const int indent = cli::indent(line, 2);
   std::string out;
   if (line.has("--stats")) {

@@ -23,8 +23,6 @@ class write_error : public error {
       : error(std::string("cannot write the output: ") + std::strerror(err)) {}
 };
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
-
 }  // namespace
 
 const std::vector<std::string>* Line::find(std::string_view option) const noexcept {
@@ -54,7 +52,7 @@ Line parse(std::span<const std::string_view> words, std::span<const Option> opti
       const Option* o = nullptr;
       for (const Option& x : options)
         if (x.name == a) o = &x;
-      if (!o) throw usage_error("unknown option " + quoted(a));
+      if (!o) throw usage_error("unknown option " + quote(a));
       if (line.has(o->name)) throw usage_error(std::string(o->name) + " given twice");
       if (args.size() - i - 1 < static_cast<std::size_t>(o->values))
         throw usage_error(std::string(o->name) +
@@ -69,7 +67,7 @@ Line parse(std::span<const std::string_view> words, std::span<const Option> opti
       line.options_.emplace_back(o->name, std::move(values));
       continue;
     }
-    if (line.words_.size() == words.size()) throw usage_error("unexpected argument " + quoted(a));
+    if (line.words_.size() == words.size()) throw usage_error("unexpected argument " + quote(a));
     if (a.empty()) throw usage_error(std::string(words[line.words_.size()]) + " is empty");
     line.words_.push_back(a);
   }
@@ -84,7 +82,7 @@ std::int64_t whole(std::string_view option, const std::string& value, std::int64
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
   if (ec != std::errc() || end != value.data() + value.size() || n < lo || n > hi)
     throw usage_error(std::string(option) + " takes a whole number from " + std::to_string(lo) +
-                      " to " + std::to_string(hi) + ", not " + quoted(value));
+                      " to " + std::to_string(hi) + ", not " + quote(value));
   return n;
 }
 
@@ -105,8 +103,9 @@ void flush_out() {
 
 void report(std::string_view message) {
   if (std::fflush(stdout) != 0) out_errno = errno;  // what was printed before comes first
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(running.size()), running.data(),
-               static_cast<int>(message.size()), message.data());
+  // By its length: a message may quote a NUL, escaped or not.
+  const std::string line = running + ": " + std::string(message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 int run(const Command& c, const Args& args) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "commands.h"
+#include "courtkit/error.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ int main(int argc, char** argv) {
   }
   for (const Command* c : kCommands)
     if (c->name == cmd) return courtkit::cli::run(*c, courtkit::cli::Args(argv + 2, argv + argc));
-  if (cmd.empty())
-    std::fprintf(stderr, "courtkit: which command?\n\n%s", kUsage);
-  else
-    std::fprintf(stderr, "courtkit: unknown command '%s'\n\n%s", cmd.c_str(), kUsage);
+  const std::string message =
+      (cmd.empty() ? "courtkit: which command?" : "courtkit: unknown command " + courtkit::quote(cmd)) +
+      "\n\n" + kUsage;
+  std::fwrite(message.data(), 1, message.size(), stderr);
   return 2;
 }

@@ -192,7 +192,7 @@ Item Compiler::item() {
     expect(close);
     return it;
   }
-  fail_here(std::string("unexpected '") + c + "' after `" + it.name + "`");
+  fail_here("unexpected " + quote(std::string_view(&c, 1)) + " after `" + it.name + "`");
 }
 
 // Writes record names out in place.

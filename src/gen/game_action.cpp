@@ -61,7 +61,8 @@ namespace {
 
 LogSink& log_sink() {
   static LogSink sink = [](std::string_view line) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    const std::string out = std::string(line) + '\n';
+    std::fwrite(out.data(), 1, out.size(), stderr);
   };
   return sink;
 }

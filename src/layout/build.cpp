@@ -203,14 +203,14 @@ std::string Result::owner() const { return "layout " + module(); }
 
 scene::Node& Extension::get(std::string_view name) const {
   auto n = find(name);
-  if (!n) throw error(owner() + ": no node named '" + std::string(name) + "'");
+  if (!n) throw error(owner() + ": no node named " + quote(name));
   return *n;
 }
 
 std::string Extension::kind_error(std::string_view name) const {
   auto n = find(name);
-  if (!n) return owner() + ": no node named '" + std::string(name) + "'";
-  return owner() + ": the node '" + std::string(name) + "' is a " +
+  if (!n) return owner() + ": no node named " + quote(name);
+  return owner() + ": the node " + quote(name) + " is a " +
          std::string(scene::to_string(n->kind())) + ", not of the kind asked for";
 }
 
@@ -235,7 +235,7 @@ scene::NodeRef Extension::find_path(std::string_view path) const {
 
 scene::Node& Extension::get_path(std::string_view path) const {
   auto n = find_path(path);
-  if (!n) throw error(owner() + ": no node at '" + std::string(path) + "'");
+  if (!n) throw error(owner() + ": no node at " + quote(path));
   return *n;
 }
 

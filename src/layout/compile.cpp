@@ -128,7 +128,7 @@ std::vector<Token> tokenize(std::string_view s, Loc at, int col0) {
           }
           t.value += s[i++];
         }
-        if (t.value.empty()) at.col = t.value_col, fail(at, "'" + t.key + "=' has no value");
+        if (t.value.empty()) at.col = t.value_col, fail(at, quote(t.key + "=") + " has no value");
       }
     }
     if (t.key.empty()) at.col = t.col, fail(at, "a value without a key");
@@ -143,13 +143,13 @@ class Values {
  public:
   Values(Loc at, const Token& t) : at_(at), t_(t) { at_.col = t.value_col; }
 
-  [[noreturn]] void bad(const std::string& what) const { fail(at_, "'" + t_.key + "': " + what); }
+  [[noreturn]] void bad(const std::string& what) const { fail(at_, quote(t_.key) + ": " + what); }
 
   void need_value(bool quoted) const {
     if (!t_.has_value) {
       Loc a = at_;
       a.col = t_.col;
-      fail(a, "'" + t_.key + "' needs a value");
+      fail(a, quote(t_.key) + " needs a value");
     }
     if (quoted && !t_.quoted) bad("expected a quoted string");
     if (!quoted && t_.quoted) bad("expected a value without quotes");
@@ -192,17 +192,17 @@ class Values {
     std::int64_t whole = 0, frac = 0;
     int wd = 0, fd = 0;
     for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++wd) {
-      if (wd >= 9) bad("number out of range: '" + std::string(s) + "'");
+      if (wd >= 9) bad("number out of range: " + quote(s));
       whole = whole * 10 + (s[i] - '0');
     }
     if (i < s.size() && s[i] == '.') {
       for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++fd) {
-        if (fd >= 4) bad("more than 4 decimals in '" + std::string(s) + "'");
+        if (fd >= 4) bad("more than 4 decimals in " + quote(s));
         frac = frac * 10 + (s[i] - '0');
       }
-      if (fd == 0) bad("expected digits after the point in '" + std::string(s) + "'");
+      if (fd == 0) bad("expected digits after the point in " + quote(s));
     }
-    if (wd == 0 || i != s.size()) bad("expected a decimal number, got '" + std::string(s) + "'");
+    if (wd == 0 || i != s.size()) bad("expected a decimal number, got " + quote(s));
     for (int k = fd; k < 4; ++k) frac *= 10;
     const std::int64_t v = whole * kUnit + frac;
     return neg ? -v : v;
@@ -212,10 +212,10 @@ class Values {
     std::int64_t v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size()) {
-      bad("expected a whole number, got '" + std::string(s) + "'");
+      bad("expected a whole number, got " + quote(s));
     }
     if (v < lo || v > hi) {
-      bad("'" + std::string(s) + "' is not in " + std::to_string(lo) + " to " + std::to_string(hi));
+      bad(quote(s) + " is not in " + std::to_string(lo) + " to " + std::to_string(hi));
     }
     return v;
   }
@@ -501,10 +501,10 @@ class Compiler {
 
  private:
   void file(std::string_view name, int base, bool main, const Loc& from) {
-    if (seen_.count(name)) fail(from, "'" + std::string(name) + "' is included twice");
+    if (seen_.count(name)) fail(from, quote(name) + " is included twice");
     auto text = read_(name);
-    if (!text && main) throw error("cannot read '" + std::string(name) + "'");
-    if (!text) fail(from, "cannot read '" + std::string(name) + "'");
+    if (!text && main) throw error("cannot read " + quote(name));
+    if (!text) fail(from, "cannot read " + quote(name));
     seen_.insert(std::string(name));
     const std::string fname(name);  // the Loc keeps a view of it
     std::string_view rest = *text;
@@ -532,7 +532,7 @@ class Compiler {
 
   void statement(std::vector<Token> toks, int level, bool main, Loc at) {
     const Token& head = toks[0];
-    if (head.has_value) fail(at, "expected a statement, got '" + head.key + "='");
+    if (head.has_value) fail(at, "expected a statement, got " + quote(head.key + "="));
     const std::string& word = head.key;
     if (word == "layout") return header(toks, level, main, at);
     if (!header_) fail(at, "the first statement must be 'layout MODULE'");
@@ -548,7 +548,7 @@ class Compiler {
       if (toks.size() == 3) {
         Loc a = at;
         a.col = toks[2].col;
-        if (toks[2].key != "recipe") fail(a, "unknown include key '" + toks[2].key + "'");
+        if (toks[2].key != "recipe") fail(a, "unknown include key " + quote(toks[2].key));
         recipe_ = recipe(Values(at, toks[2]));
       }
       // Later lines of this file at a level deeper than the include go below the last node of
@@ -561,7 +561,7 @@ class Compiler {
     if (word == "timeline") return timeline(toks, level, at);
     if (word == "frame") return frame(toks, level, at);
     if (auto k = kind_of(word)) return node(*k, toks, level, at);
-    fail(at, "unknown statement '" + word + "'");
+    fail(at, "unknown statement " + quote(word));
   }
 
   void header(const std::vector<Token>& toks, int level, bool main, Loc at) {
@@ -582,7 +582,7 @@ class Compiler {
       } else if (toks[i].key == "recipe") {
         recipe_ = module_recipe_ = recipe(v);
       } else {
-        fail(a, "unknown header key '" + toks[i].key + "'");
+        fail(a, "unknown header key " + quote(toks[i].key));
       }
     }
     header_ = true;
@@ -590,7 +590,7 @@ class Compiler {
 
   static const Recipe* recipe(const Values& v) {
     const Recipe* r = find_recipe(v.raw());
-    if (!r) v.bad("unknown recipe '" + std::string(v.raw()) + "' (" + recipe_names() + ")");
+    if (!r) v.bad("unknown recipe " + quote(v.raw()) + " (" + recipe_names() + ")");
     return r;
   }
 
@@ -614,17 +614,17 @@ class Compiler {
     Loc name_at = at;
     name_at.col = nt.col;
     if (nt.key.find_first_of("/[]") != std::string::npos) {
-      fail(name_at, "a node name cannot contain '/', '[' or ']': '" + nt.key + "'");
+      fail(name_at, "a node name cannot contain '/', '[' or ']': " + quote(nt.key));
     }
     for (auto r : kReservedNames) {
-      if (nt.key == r) fail(name_at, "'" + nt.key + "' is a reserved name");
+      if (nt.key == r) fail(name_at, quote(nt.key) + " is a reserved name");
     }
     if (timelines_) fail(at, "a node after the timelines");
 
     const std::uint32_t index = static_cast<std::uint32_t>(plan_.nodes.size());
     std::uint32_t parent = kNone;
     if (level == 0) {
-      if (!plan_.nodes.empty()) fail(at, "a second root node: '" + nt.key + "'");
+      if (!plan_.nodes.empty()) fail(at, "a second root node: " + quote(nt.key));
       if (kind != Kind::node) fail(at, "the root must be a plain node");
       if (toks.size() > 2) {
         at.col = toks[2].col;
@@ -658,11 +658,11 @@ class Compiler {
       Loc a = at;
       a.col = t.col;
       const Property* p = find_property(t.key);
-      if (!p) fail(a, "unknown property '" + t.key + "'");
+      if (!p) fail(a, "unknown property " + quote(t.key));
       if (!(p->kinds & bit(kind))) {
-        fail(a, "'" + t.key + "' is not a property of a " + std::string(scene::to_string(kind)));
+        fail(a, quote(t.key) + " is not a property of a " + std::string(scene::to_string(kind)));
       }
-      if (!given.insert(p->key).second) fail(a, "'" + t.key + "' given twice");
+      if (!given.insert(p->key).second) fail(a, quote(t.key) + " given twice");
       p->apply(line, Values(at, t));
     }
     if (index > 0) resolve(line, index, at);
@@ -674,7 +674,7 @@ class Compiler {
 
   void resolve(Line& l, std::uint32_t index, const Loc& at) {
     PlanNode& n = l.node;
-    if (!n.tag) fail(at, "'" + n.name + "' has no tag");
+    if (!n.tag) fail(at, quote(n.name) + " has no tag");
     if (n.kind == Kind::sprite && n.image.empty()) fail(at, "a sprite needs img=\"...\"");
     if (l.box && l.size) fail(at, "a text takes either size or box, not both");
     if (l.pos && l.pctpos) fail(at, "a node takes either pos or pctpos, not both");
@@ -756,11 +756,11 @@ class Compiler {
       p = k == std::string_view::npos ? std::string_view{} : p.substr(k + 1);
       std::size_t nth = 0;
       if (auto b = seg.find('['); b != std::string_view::npos) {
-        if (seg.back() != ']') fail(at, "bad path segment '" + std::string(seg) + "'");
+        if (seg.back() != ']') fail(at, "bad path segment " + quote(seg));
         auto digits = seg.substr(b + 1, seg.size() - b - 2);
         auto [e, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), nth);
         if (ec != std::errc() || e != digits.data() + digits.size()) {
-          fail(at, "bad path segment '" + std::string(seg) + "'");
+          fail(at, "bad path segment " + quote(seg));
         }
         seg = seg.substr(0, b);
       }
@@ -771,7 +771,7 @@ class Compiler {
           break;
         }
       }
-      if (next == kNone) fail(at, "no node '" + std::string(seg) + "' at this place of the path");
+      if (next == kNone) fail(at, "no node " + quote(seg) + " at this place of the path");
       cur = next;
     }
     return cur;
@@ -784,7 +784,7 @@ class Compiler {
     auto k = frame_kind_of(toks[1].key);
     if (!k) {
       at.col = toks[1].col;
-      fail(at, "unknown timeline kind '" + toks[1].key + "' (position, scale or skew)");
+      fail(at, "unknown timeline kind " + quote(toks[1].key) + " (position, scale or skew)");
     }
     if (toks[2].key != "target") {
       at.col = toks[2].col;
@@ -813,7 +813,7 @@ class Compiler {
       Values v(at, t);
       Loc a = at;
       a.col = t.col;
-      if (!given.insert(t.key).second) fail(a, "'" + t.key + "' given twice");
+      if (!given.insert(t.key).second) fail(a, quote(t.key) + " given twice");
       if (t.key == "index") {
         f.index = static_cast<int>(v.integer(v.raw(), 0, INT32_MAX));
         has_index = true;
@@ -826,7 +826,7 @@ class Compiler {
         f.value = vec(v.pair());
         has_value = true;
       } else {
-        fail(a, "unknown frame property '" + t.key + "'");
+        fail(a, "unknown frame property " + quote(t.key));
       }
     }
     if (!has_index || !has_value) fail(at, "a frame needs index= and value=");

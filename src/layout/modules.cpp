@@ -46,7 +46,7 @@ const Module* find_module(std::string_view name) {
 
 const Module& get_module(std::string_view name) {
   if (auto m = find_module(name)) return *m;
-  throw error("no layout module '" + std::string(name) + "'");
+  throw error("no layout module " + quote(name));
 }
 
 std::vector<std::string_view> module_names() {

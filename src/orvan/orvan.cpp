@@ -56,7 +56,7 @@ const Builtin& the_builtin() {
     Builtin out{compile(sources), 0, 0, {}, {}};
     auto root = [&](std::string_view name) {
       auto t = out.schema.find_type(name);
-      if (!t) throw error("records: the root record type '" + std::string(name) + "' is missing");
+      if (!t) throw error("records: the root record type " + quote(name) + " is missing");
       return *t;
     };
     out.sc = root("SC");
@@ -102,14 +102,14 @@ std::string_view Maker::name() const {
 
 RecordRef Maker::operator()() const {
   if (is_enum_)
-    throw error("maker table: '" + std::string(name()) + "' is an enumeration, not a maker");
+    throw error("maker table: " + quote(name()) + " is an enumeration, not a maker");
   detail::NoSink sink;
   return detail::build_tree(detail::builtin(), index_, flavour_, sink);
 }
 
 const quil::EnumRef& Maker::enumeration() const {
   if (!is_enum_)
-    throw error("maker table: '" + std::string(name()) + "' is a record maker, not an enumeration");
+    throw error("maker table: " + quote(name()) + " is a record maker, not an enumeration");
   return detail::builtin().enums[index_].object;
 }
 
@@ -132,7 +132,7 @@ std::optional<Maker> find_maker(std::string_view name) {
 
 Maker get_maker(std::string_view name) {
   if (auto m = find_maker(name)) return *m;
-  throw error("maker table: no entry '" + std::string(name) + "'");
+  throw error("maker table: no entry " + quote(name));
 }
 
 const std::vector<std::string_view>& record_types() { return detail::the_builtin().type_names; }
@@ -206,7 +206,7 @@ struct CountingSink {
 
 BuildStats stats_of_build(const Maker& maker) {
   if (maker.is_enumeration())
-    throw error("maker table: '" + std::string(maker.name()) + "' is an enumeration, not a maker");
+    throw error("maker table: " + quote(maker.name()) + " is an enumeration, not a maker");
   const detail::Schema& s = detail::builtin();
   CountingSink sink(s);
   detail::build_tree(s, *s.find_type(maker.name()), maker.flavour(), sink);

@@ -128,14 +128,14 @@ LayoutComponent& Node::bind_layout() {
 }
 
 void Node::add_child(NodeRef child) {
-  if (!child) throw error("scene: add_child of a null node to '" + name_ + "'");
+  if (!child) throw error("scene: add_child of a null node to " + quote(name_));
   if (child->parent_) {
-    throw error("scene: node '" + child->name_ + "' already has the parent '" +
-                child->parent_->name_ + "'");
+    throw error("scene: node " + quote(child->name_) + " already has the parent " +
+                quote(child->parent_->name_));
   }
   for (const Node* n = this; n; n = n->parent_) {
     if (n == child.get()) {
-      throw error("scene: node '" + child->name_ + "' cannot be added below itself");
+      throw error("scene: node " + quote(child->name_) + " cannot be added below itself");
     }
   }
   child->parent_ = this;

@@ -49,27 +49,24 @@ struct Resolved {
 };
 
 Resolved resolve(std::string_view module) {
+  const std::string head = "table module " + quote(module) + ": ";
   const auto slash = module.rfind('/');
-  if (slash == std::string_view::npos)
-    throw error("table module '" + std::string(module) + "': expected <folder>/<module>");
+  if (slash == std::string_view::npos) throw error(head + "expected <folder>/<module>");
   const auto folder = module.substr(0, slash);
   const auto name = module.substr(slash + 1);
   const auto folders = detail::folder_names();
   if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-    throw error("table module '" + std::string(module) + "': no table set '" + std::string(folder) +
-                "' (the sets are " + join(folders) + ")");
+    throw error(head + "no table set " + quote(folder) + " (the sets are " + join(folders) + ")");
   for (const ModuleDef& m : detail::module_defs()) {
     if (m.name != name) continue;
     if (std::find(m.folders.begin(), m.folders.end(), folder) == m.folders.end())
-      throw error("table module '" + std::string(module) + "': table set '" + std::string(folder) +
-                  "' carries no " + std::string(name) + " module (it stands in " + join(m.folders) +
-                  ")");
+      throw error(head + "table set '" + std::string(folder) + "' carries no " +
+                  std::string(name) + " module (it stands in " + join(m.folders) + ")");
     return {&m, folder};
   }
   std::vector<std::string_view> names;
   for (const ModuleDef& m : detail::module_defs()) names.push_back(m.name);
-  throw error("table module '" + std::string(module) + "': no table module '" + std::string(name) +
-              "' (the modules are " + join(names) + ")");
+  throw error(head + "no table module " + quote(name) + " (the modules are " + join(names) + ")");
 }
 
 std::string_view kind_name(od::json_type t) {
@@ -90,14 +87,14 @@ std::string_view kind_name(od::json_type t) {
   return "a value";
 }
 
-// A name quoted in a message: whole when short, else its start and its length, so that a key of
-// megabytes is not echoed whole.
-std::string quoted(std::string_view name, char open = '\'', char close = '\'') {
+// A text of the file quoted in a message: whole when short, else its start and its length, so
+// that a key of megabytes is not echoed whole; escaped either way.
+std::string quoted_start(std::string_view name, char open = '\'', char close = '\'') {
   constexpr std::size_t kWhole = 64, kStart = 32;
-  if (name.size() <= kWhole) return open + std::string(name) + close;
+  if (name.size() <= kWhole) return quote(name, open, close);
   std::size_t cut = kStart;  // at the start of a UTF-8 sequence
   while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-  return open + std::string(name.substr(0, cut)) + "..." + close + " of " +
+  return open + escaped(name.substr(0, cut)) + "..." + close + " of " +
          std::to_string(name.size()) + " bytes";
 }
 
@@ -201,7 +198,7 @@ class Loader {
       if (t == def.tables.size()) {
         std::vector<std::string_view> names;
         for (const TableDef& ts : def.tables) names.push_back(ts.name);
-        fail("unknown table " + quoted(key) + " (the module holds " + join(names) + ")");
+        fail("unknown table " + quoted_start(key) + " (the module holds " + join(names) + ")");
       }
       if (arrays[t]) fail("table '" + std::string(key) + "' given twice");
       arrays[t] = read_table(field.value(), def.tables[t]);
@@ -260,7 +257,7 @@ class Loader {
   }
 
   [[noreturn]] void fail(const std::string& what) const {
-    std::string msg = path_ + ": ";
+    std::string msg = escaped(path_) + ": ";
     if (at_) {
       const LineCol lc = line_col(at_);
       msg = text_place(path_, lc.line, lc.col) + ": ";
@@ -338,14 +335,14 @@ class Loader {
   // ---- the file and its text ----
 
   void read_file() {
-    const std::string head = path_ + ": cannot read table module " + module_ + ": ";
+    const std::string head = escaped(path_) + ": cannot read table module " + escaped(module_) + ": ";
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
       const int e = errno;
       std::error_code ec;
       if (e == ENOENT && !std::filesystem::is_directory(content_dir_, ec))
-        throw error(head + "no such file (there is no content folder '" + content_dir_.string() +
-                    "')");
+        throw error(head + "no such file (there is no content folder " +
+                    quote(content_dir_.string()) + ")");
       throw error(head + open_failure(e));
     }
     struct Closer {
@@ -643,7 +640,7 @@ class Loader {
   // What keeps the text of a number from being a JSON number, or nothing. Numbers as other
   // languages write them (+1, .5, NaN, Infinity) are named as such.
   static std::string number_fault(std::string_view t) {
-    const std::string shown = " " + quoted(t, '(', ')');
+    const std::string shown = " " + quoted_start(t, '(', ')');
     if (is_nonfinite(t)) return "not a number" + shown + ": JSON has no NaN or infinities";
     if (t.starts_with('+'))
       return "a number with a '+' sign" + shown + ": JSON numbers are written without one";
@@ -762,7 +759,7 @@ class Loader {
       std::string_view key;
       const std::size_t i = match_key(
           f, std::size(kEntryFields), [](std::size_t k) { return kEntryFields[k]; }, 0, key);
-      if (i == std::size(kEntryFields)) fail("unknown field " + quoted(key) + " in a reward entry");
+      if (i == std::size(kEntryFields)) fail("unknown field " + quoted_start(key) + " in a reward entry");
       key = kEntryFields[i];
       if (seen & (1u << i)) fail("field '" + std::string(key) + "' given twice in a reward entry");
       seen |= 1u << i;
@@ -817,7 +814,7 @@ class Loader {
       const std::size_t i = match_key(
           f, 2, [this](std::size_t k) { return jump_names_[k].view(); }, 0, key);
       std::optional<std::string_view>* slot = i == 0 ? &type : i == 1 ? &val : nullptr;
-      if (!slot) fail("unknown field " + quoted(key) + " in a jump target");
+      if (!slot) fail("unknown field " + quoted_start(key) + " in a jump target");
       key = jump_names_[i].view();
       if (*slot) fail("field '" + std::string(key) + "' given twice in a jump target");
       od::value& fv = f.value();
@@ -898,7 +895,7 @@ class Loader {
         std::string_view name;
         const std::size_t i = match_key(
             f, t.fields.size(), [&t](std::size_t k) { return t.fields[k].name; }, next, name);
-        if (i == t.fields.size()) fail("unknown field " + quoted(name));
+        if (i == t.fields.size()) fail("unknown field " + quoted_start(name));
         next = i + 1;
         field_ = t.fields[i].name;
         if (seen & (std::uint64_t{1} << i)) fail("field given twice");

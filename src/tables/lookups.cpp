@@ -36,7 +36,6 @@ std::optional<std::int64_t> index_value(const Record& index, std::int64_t id) {
   return *v->if_int();
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 }  // namespace
 
@@ -49,7 +48,7 @@ const Array* find_table(const Record& root, std::string_view table) {
 
 const Array& get_table(const Record& root, std::string_view table) {
   if (const Array* a = find_table(root, table)) return *a;
-  throw error("no table " + quoted(table) + " in this table module");
+  throw error("no table " + quote(table) + " in this table module");
 }
 
 RecordRef find_row(const Record& root, std::string_view table, std::int64_t id) {
@@ -73,7 +72,7 @@ RecordRef find_row(const Record& root, std::string_view table, std::int64_t id) 
 RecordRef get_row(const Record& root, std::string_view table, std::int64_t id) {
   get_table(root, table);
   if (RecordRef row = find_row(root, table, id)) return row;
-  throw error("table " + quoted(table) + " has no row of id " + std::to_string(id));
+  throw error("table " + quote(table) + " has no row of id " + std::to_string(id));
 }
 
 std::optional<IdRun> find_run(const Record& root, std::int64_t kind) {
@@ -137,8 +136,8 @@ Formula parse_formula(std::string_view text) {
       plus == std::string_view::npos || !is_name(text.substr(1, star - 1)) ||
       !parse_decimal(text.substr(star + 1, plus - star - 1), f.factor) ||
       !parse_decimal(text.substr(plus + 1), f.addend))
-    throw error("amount formula \"" + std::string(text) +
-                "\" is not of the form \"$<variable>*<factor>+<addend>\"");
+    throw error("amount formula " + quote(text, '"', '"') +
+                " is not of the form \"$<variable>*<factor>+<addend>\"");
   f.variable = std::string(text.substr(1, star - 1));
   return f;
 }
@@ -154,7 +153,7 @@ Reward read_reward(const Record& entry) {
                          : n == "count" ? &count
                          : n == "type"  ? &type
                                         : nullptr;
-    if (!slot) throw error("reward entry: unknown field '" + std::string(n) + "'");
+    if (!slot) throw error("reward entry: unknown field " + quote(n));
     *slot = &f.value;
   }
   auto whole = [](const Value* v, std::string_view name) {
@@ -181,7 +180,7 @@ Reward read_reward(const Record& entry) {
 std::string fill_template(std::string_view text, std::int64_t n) {
   const auto at = text.find("%d");
   if (at == std::string_view::npos || text.find("%d", at + 2) != std::string_view::npos)
-    throw error("display template \"" + std::string(text) + "\" must hold exactly one %d");
+    throw error("display template " + quote(text, '"', '"') + " must hold exactly one %d");
   std::string out(text.substr(0, at));
   out += std::to_string(n);
   out += text.substr(at + 2);
@@ -196,12 +195,12 @@ JumpTarget split_jump(std::string_view type, std::string_view val) {
   if (type == "command") {
     const auto dot = val.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == val.size())
-      throw error("jump target \"" + std::string(val) +
-                  "\": a command needs a module's path, a dot and a member");
+      throw error("jump target " + quote(val, '"', '"') +
+                  ": a command needs a module's path, a dot and a member");
     return {JumpTarget::Kind::command, std::string(val.substr(0, dot)),
             std::string(val.substr(dot + 1))};
   }
-  throw error("jump target type \"" + std::string(type) + "\" is neither \"view\" nor \"command\"");
+  throw error("jump target type " + quote(type, '"', '"') + " is neither \"view\" nor \"command\"");
 }
 
 JumpTarget split_jump(const Record& jump_to) {

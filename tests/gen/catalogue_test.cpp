@@ -125,6 +125,7 @@ TEST(Catalogue, ErrorsInALayoutFileNameTheLineAndColumn) {
       {"module 0 a\n0 0 x: a:i\n0 1 x: a:i", "t.def:3:3: action key `x` is declared twice"},
       {"module 0 a\nmodule 0 b", "t.def:2:8: ModId 0 is declared twice"},
       {"modul 0 a", "t.def:1:1: unknown keyword `modul`"},
+      {"module 0 a\n0 0 x: a\x1b", "t.def:2:9: unexpected '\\u001b' after `a`"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

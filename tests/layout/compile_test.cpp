@@ -248,6 +248,10 @@ TEST(Errors, NameTheFileLineAndColumn) {
        "main.layout:5:3: a node after the timelines"},
       {head + "  wibble a\n", "main.layout:3:3: unknown statement 'wibble'"},
       {"layout x\n", "main.layout:1:1: the layout has no root node"},
+      // A text of the file is quoted with its control bytes escaped, the message on one line.
+      {head + std::string("  image a tag=1 \x1b[31m\x07\0x\r=1\n", 31),
+       "main.layout:3:17: unknown property '\\u001b[31m\\u0007\\u0000x\\r'"},
+      {head + "  include \\\x1b.layout\n", "main.layout:3:11: cannot read '\\\\\\u001b.layout'"},
   };
   for (const auto& c : cases) EXPECT_EQ(fixture::error_of(c.text), c.error) << c.text;
 }
@@ -270,6 +274,10 @@ TEST(Errors, IncludeCyclesAndRepeatsAreRejected) {
   EXPECT_EQ(err({{"main.layout", "layout x\nnode Node\n  include a.layout\n"},
                  {"a.layout", "image a tag=1 size=x\n"}}),
             "a.layout:1:20: 'size': expected 2 parts separated by ','");
+  // The name of an included file is escaped where it names the place of a fault too.
+  EXPECT_EQ(err({{"main.layout", "layout x\nnode Node\n  include a\x1b\x07\n"},
+                 {"a\x1b\x07", "image a tag=1 size=x\n"}}),
+            "a\\u001b\\u0007:1:20: 'size': expected 2 parts separated by ','");
 }
 
 TEST(Values, StringsKeepEveryByte) {

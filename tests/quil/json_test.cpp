@@ -85,6 +85,19 @@ TEST(Json, EveryByteEscapesAlikeWhereverItStands) {
   }
 }
 
+// Messages quote texts with the writer's escaping, a stretch at a time: the same text, wherever
+// the stretches end.
+TEST(Json, MessagesQuoteTextsAsTheWriterEscapesThem) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += static_cast<char>(i % 7 == 0 ? i % 32 : 'a' + i % 26);
+  std::string want;
+  json::write_string(want, text);
+  EXPECT_EQ(courtkit::escaped(text), want.substr(1, want.size() - 2));
+  EXPECT_EQ(courtkit::quote(std::string("k\x1b[31m\a\0\n\"\\", 11)),
+            "'k\\u001b[31m\\u0007\\u0000\\n\\\"\\\\'");
+  EXPECT_EQ(courtkit::quote("", '"', '"'), "\"\"");
+}
+
 TEST(Json, PlainAndTaggedRecords) {
   EnumRef e = Enum::create("orvan.SomState", {"tName"});
   RecordRef proto = Record::make(Flavour::data, Name("Hid"));

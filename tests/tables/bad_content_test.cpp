@@ -46,6 +46,8 @@ TEST(BadContent, IsReportedWithTheFileAndThePlace) {
       {"trailing", "skin/auto/mainTask", ":2:1: ", "unexpected content after the record of tables"},
       {"unknown_table", "skin/auto/mainTask",
        ":2:1: ", "unknown table 'mainTasks' (the module holds mainTask)"},
+      {"control_key", "skin/auto/mainTask", ":2:1: ",
+       "unknown table '\\u001b[31m\\u0007\\u0000\\n' (the module holds mainTask)"},
       {"table_twice", "skin/auto/mainTask", ":3:1: ", "table 'mainTask' given twice"},
       {"missing_table", "skin/auto/achievement", ": table 'achieve' is missing", ""},
       {"row_kind", "skin/auto/mainTask",
@@ -233,6 +235,10 @@ TEST(BadContent, DamagedAndUnreadableFilesSayWhy) {
       {"an infinity in a list", text(with("\"set\":[3]", "\"set\":[3,-Infinity]")), ":3:56: ",
        "table 'mainTask' row 0 field 'set': not a number (-Infinity): JSON has no NaN or "
        "infinities"},
+      {"a jump target with control characters",
+       text(with("\"view\"", "\"op\\u0007\\u0000en\\n\\\"\"")), ":3:66: ",
+       "table 'mainTask' row 0 field 'jumpTo': jump target type \"op\\u0007\\u0000en\\n\\\"\" is "
+       "neither \"view\" nor \"command\""},
       {"a lone surrogate escape", text(with("\"a\"", "\"\\ud800\"")), ":3:25: ",
        "table 'mainTask' row 0 field 'name': a lone surrogate escape \\ud800: a character beyond "
        "U+FFFF is written as a pair of them, \\ud800 to \\udbff then \\udc00 to \\udfff"},

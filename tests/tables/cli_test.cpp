@@ -44,6 +44,12 @@ TEST(TableTool, PrintsRowsRootsAndErrors) {
        "courtkit table: table 'mainTask' has no row of id 516\n"},
       {"skin/auto/mainTask --content " COURTKIT_SOURCE_DIR "/tests/tables/fixtures/small", 0,
        "{\"mainTask\":[{\"_id\":0,\"id\":1,", true},
+      // A text of the file is quoted escaped, whole past its NUL, on one line.
+      {"skin/auto/mainTask --content " COURTKIT_SOURCE_DIR "/tests/tables/fixtures/control_key",
+       1,
+       "courtkit table: " COURTKIT_SOURCE_DIR
+       "/tests/tables/fixtures/control_key/skin/auto/mainTask.json:2:1: unknown table "
+       "'\\u001b[31m\\u0007\\u0000\\n' (the module holds mainTask)\n"},
       {"skin/auto2/achievement" + kContent, 1,
        "courtkit table: table module 'skin/auto2/achievement': table set 'skin/auto2' carries "
        "no achievement module (it stands in skin/auto, skin/check/auto)\n"},
