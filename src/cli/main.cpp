@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
   }
   for (const Command* c : kCommands)
     if (c->name == cmd) return courtkit::cli::run(*c, courtkit::cli::Args(argv + 2, argv + argc));
-  const std::string message =
-      (cmd.empty() ? "courtkit: which command?" : "courtkit: unknown command " + courtkit::quote(cmd)) +
-      "\n\n" + kUsage;
+  const std::string message = (cmd.empty() ? "courtkit: which command?"
+                                           : "courtkit: unknown command " + courtkit::quote(cmd)) +
+                              "\n\n" + kUsage;
   std::fwrite(message.data(), 1, message.size(), stderr);
   return 2;
 }

@@ -101,8 +101,7 @@ std::string_view Maker::name() const {
 }
 
 RecordRef Maker::operator()() const {
-  if (is_enum_)
-    throw error("maker table: " + quote(name()) + " is an enumeration, not a maker");
+  if (is_enum_) throw error("maker table: " + quote(name()) + " is an enumeration, not a maker");
   detail::NoSink sink;
   return detail::build_tree(detail::builtin(), index_, flavour_, sink);
 }

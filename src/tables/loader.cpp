@@ -60,8 +60,8 @@ Resolved resolve(std::string_view module) {
   for (const ModuleDef& m : detail::module_defs()) {
     if (m.name != name) continue;
     if (std::find(m.folders.begin(), m.folders.end(), folder) == m.folders.end())
-      throw error(head + "table set '" + std::string(folder) + "' carries no " +
-                  std::string(name) + " module (it stands in " + join(m.folders) + ")");
+      throw error(head + "table set '" + std::string(folder) + "' carries no " + std::string(name) +
+                  " module (it stands in " + join(m.folders) + ")");
     return {&m, folder};
   }
   std::vector<std::string_view> names;
@@ -335,7 +335,8 @@ class Loader {
   // ---- the file and its text ----
 
   void read_file() {
-    const std::string head = escaped(path_) + ": cannot read table module " + escaped(module_) + ": ";
+    const std::string head =
+        escaped(path_) + ": cannot read table module " + escaped(module_) + ": ";
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
       const int e = errno;
@@ -676,9 +677,8 @@ class Loader {
   static bool is_nonfinite(std::string_view t) {
     if (t.starts_with('-') || t.starts_with('+')) t.remove_prefix(1);
     auto is = [t](std::string_view word) {
-      return t.size() == word.size() && std::equal(t.begin(), t.end(), word.begin(), [](char a, char b) {
-               return (a | 0x20) == b;
-             });
+      return t.size() == word.size() && std::equal(t.begin(), t.end(), word.begin(),
+                                                   [](char a, char b) { return (a | 0x20) == b; });
     };
     return is("nan") || is("inf") || is("infinity");
   }
@@ -759,7 +759,8 @@ class Loader {
       std::string_view key;
       const std::size_t i = match_key(
           f, std::size(kEntryFields), [](std::size_t k) { return kEntryFields[k]; }, 0, key);
-      if (i == std::size(kEntryFields)) fail("unknown field " + quoted_start(key) + " in a reward entry");
+      if (i == std::size(kEntryFields))
+        fail("unknown field " + quoted_start(key) + " in a reward entry");
       key = kEntryFields[i];
       if (seen & (1u << i)) fail("field '" + std::string(key) + "' given twice in a reward entry");
       seen |= 1u << i;

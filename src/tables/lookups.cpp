@@ -36,7 +36,6 @@ std::optional<std::int64_t> index_value(const Record& index, std::int64_t id) {
   return *v->if_int();
 }
 
-
 }  // namespace
 
 // ---- rows ----

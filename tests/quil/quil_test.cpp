@@ -67,9 +67,8 @@ TEST(Value, NullPointersMakeNilOrAreRefused) {
   rec->emplace(Name("c"), ArrayRef());
   initSet(*rec, Name("d"), EnumValue{});
   arr->push_back(nullptr);
-  const Value nulls[] = {nullptr, RecordRef(), ArrayRef(), EnumValue{},
-                         rec->get("a"), rec->get("b"), rec->get("c"), rec->get("d"),
-                         (*arr)[0]};
+  const Value nulls[] = {nullptr,       RecordRef(),   ArrayRef(),    EnumValue{}, rec->get("a"),
+                         rec->get("b"), rec->get("c"), rec->get("d"), (*arr)[0]};
   for (const Value& v : nulls) {
     SCOPED_TRACE(&v - nulls);
     EXPECT_TRUE(v.is_nil());

@@ -45,8 +45,7 @@ TEST(TableTool, PrintsRowsRootsAndErrors) {
       {"skin/auto/mainTask --content " COURTKIT_SOURCE_DIR "/tests/tables/fixtures/small", 0,
        "{\"mainTask\":[{\"_id\":0,\"id\":1,", true},
       // A text of the file is quoted escaped, whole past its NUL, on one line.
-      {"skin/auto/mainTask --content " COURTKIT_SOURCE_DIR "/tests/tables/fixtures/control_key",
-       1,
+      {"skin/auto/mainTask --content " COURTKIT_SOURCE_DIR "/tests/tables/fixtures/control_key", 1,
        "courtkit table: " COURTKIT_SOURCE_DIR
        "/tests/tables/fixtures/control_key/skin/auto/mainTask.json:2:1: unknown table "
        "'\\u001b[31m\\u0007\\u0000\\n' (the module holds mainTask)\n"},
