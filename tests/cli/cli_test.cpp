@@ -23,11 +23,16 @@ Result run(const std::string& args, const std::string& out = "") {
   return tooltest::run_split(args, "cli_test", out);
 }
 
+// Arguments that are a usage error, and the message they give (where it is checked).
+struct Bad {
+  std::string args;
+  std::string message;
+};
+
 struct Command {
   std::string name;
-  std::string args;    // a run that prints something
-  std::string option;  // an option that takes a value...
-  std::string empty;   // ...and an empty value for it
+  std::string args;          // a run that prints something
+  std::vector<Bad> empties;  // an empty argument after `args`
 };
 
 std::vector<Command> commands() {
@@ -35,10 +40,21 @@ std::vector<Command> commands() {
                       ("courtkit_cli_test_" + std::to_string(::getpid()) + ".bin");
   // player.get_server_time, timestamp 5
   std::ofstream(stream, std::ios::binary).write("\0\0\0\x0c\0\0\0\0\0\0\0\x0a\0\0\0\x05", 16);
-  return {{"state", "cs", "--indent", "''"},
-          {"table", "skin/auto/mainTask --content " COURTKIT_SOURCE_DIR "/content", "--id", "'' 1"},
-          {"decode", stream.string(), "--max-frame", "''"},
-          {"layout", "stu/chat/library", "--indent", "''"}};
+  return {{"state",
+           "cs",
+           {{"--indent ''", "--indent has an empty value"},
+            {"--stats ''", "--stats takes no value, and '' is an extra, empty argument"}}},
+          {"table",
+           "skin/auto/mainTask --content " COURTKIT_SOURCE_DIR "/content",
+           {{"--id '' 1", "--id has an empty value"}}},
+          {"decode", stream.string(), {{"--max-frame ''", "--max-frame has an empty value"}}},
+          {"layout", "stu/chat/library", {{"--indent ''", "--indent has an empty value"}}}};
+}
+
+// Help texts are filled to one width.
+void expect_fits(const std::string& help) {
+  std::istringstream lines(help);
+  for (std::string l; std::getline(lines, l);) EXPECT_LE(l.size(), 88u) << l;
 }
 
 TEST(Tool, EveryCommandHasHelpAndUsageErrors) {
@@ -51,20 +67,21 @@ TEST(Tool, EveryCommandHasHelpAndUsageErrors) {
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(run(c.name + " " + c.args + " -h").out, help.out);
     EXPECT_EQ(run(c.name + " --bogus extra --help").out, help.out);
+    expect_fits(help.out);
 
-    const std::string empty = c.args + " " + c.option + " " + c.empty;
-    for (const std::string& bad :
-         {c.args + " --bogus", c.args + " extra", std::string("''"), empty}) {
-      SCOPED_TRACE(bad);
-      const Result r = run(c.name + " " + bad);
+    std::vector<Bad> bad = {{c.args + " --bogus", ""}, {c.args + " extra", ""}, {"''", ""}};
+    for (const Bad& e : c.empties) bad.push_back({c.args + " " + e.args, e.message});
+    for (const Bad& b : bad) {
+      SCOPED_TRACE(b.args);
+      const Result r = run(c.name + " " + b.args);
       EXPECT_EQ(r.status, 2);
       EXPECT_EQ(r.out, "");
       const std::string prefix = "courtkit " + c.name + ": ";
       EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
       EXPECT_EQ(r.err.find(prefix, 1), std::string::npos) << "one prefix: " << r.err;
       EXPECT_NE(r.err.find("\n\n" + usage), std::string::npos) << r.err;
-      if (bad == empty) {
-        EXPECT_EQ(r.err.rfind(prefix + c.option + " has an empty value\n", 0), 0u) << r.err;
+      if (!b.message.empty()) {
+        EXPECT_EQ(r.err.rfind(prefix + b.message + "\n", 0), 0u) << r.err;
       }
     }
     const Result none = run(c.name);
@@ -99,6 +116,7 @@ TEST(Tool, AFailedWriteIsAFault) {
 TEST(Tool, CommandsAndTheirAbsence) {
   const Result help = run("--help");
   EXPECT_EQ(help.status, 0);
+  expect_fits(help.out);
   for (const Command& c : commands())
     EXPECT_NE(help.out.find("\n  " + c.name + " "), std::string::npos) << c.name;
   const Result none = run("");
