@@ -1,6 +1,7 @@
 // The command-line layer that every command shares: help, usage errors, failed writes, messages.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +112,44 @@ TEST(Tool, AFailedWriteIsAFault) {
   const Result top = run("--help", ">/dev/full");
   EXPECT_EQ(top.status, 1);
   EXPECT_EQ(top.err, "courtkit: cannot write the output: No space left on device\n");
+}
+
+// Runs `courtkit <args>` with standard output on a pipe whose reader has gone, SIGPIPE at
+// `disposition`; gives the wait status and what went to standard error.
+std::pair<int, std::string> run_on_closed_pipe(const std::string& args, sighandler_t disposition) {
+  const auto err = std::filesystem::temp_directory_path() /
+                   ("courtkit_cli_test_pipe_" + std::to_string(::getpid()) + ".err");
+  int p[2];
+  if (::pipe(p) != 0) return {-1, ""};
+  ::close(p[0]);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(p[1], 1);
+    ::signal(SIGPIPE, disposition);
+    const std::string cmd = "exec " + std::string(COURTKIT_CLI) + " " + args + " 2>" + err.string();
+    ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(p[1]);
+  int st = -1;
+  ::waitpid(pid, &st, 0);
+  std::string text = tooltest::slurp(err);
+  std::filesystem::remove(err);
+  return {st, text};
+}
+
+// A reader that closes the pipe early ends the tool by SIGPIPE, as it ends other tools; where
+// SIGPIPE is ignored, the write fails as any other does.
+TEST(Tool, AClosedPipeEndsItBySigpipe) {
+  for (const Command& c : commands()) {
+    SCOPED_TRACE(c.name);
+    const auto [st, err] = run_on_closed_pipe(c.name + " " + c.args, SIG_DFL);
+    EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGPIPE) << st;
+    EXPECT_EQ(err, "");
+    const auto [ignored, message] = run_on_closed_pipe(c.name + " " + c.args, SIG_IGN);
+    EXPECT_TRUE(WIFEXITED(ignored) && WEXITSTATUS(ignored) == 1) << ignored;
+    EXPECT_EQ(message, "courtkit " + c.name + ": cannot write the output: Broken pipe\n");
+  }
 }
 
 TEST(Tool, CommandsAndTheirAbsence) {
