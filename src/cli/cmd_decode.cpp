@@ -32,17 +32,20 @@ constexpr std::string_view kSynopsis =
 constexpr std::string_view kWords[] = {"FILE"};
 constexpr Option kOptions[] = {{"--chunk", 1}, {"--max-frame", 1}, {"--max-build", 1}};
 
-constexpr std::string_view kHelp = R"(Decodes a server byte stream (FILE, or standard input
-for -) and prints one JSON line per announced frame, in stream order:
-{"mod": ModId, "act": ActionId, "record": {...}}. The input is decoded as it arrives and each
-line is printed as soon as its frame is whole. A frame that is not decoded prints an empty
-record. Faults of the stream go to standard error and make the exit status 1: a malformed frame,
-or one over the build budget, is skipped and decoding goes on; a bad frame length stops it (the
-rest cannot be framed); a stream that ends inside a frame has lost that frame.
+constexpr std::string_view kHelp =
+    R"(Decodes a server byte stream (FILE, or standard input for -) and prints one JSON line
+per announced frame, in stream order: {"mod":ModId,"act":ActionId,"record":{...}}. The
+input is decoded as it arrives and each line is printed as soon as its frame is whole. A
+frame that is not decoded prints an empty record. Faults of the stream go to standard
+error and make the exit status 1: a malformed frame, or one over the build budget, is
+skipped and decoding goes on; a bad frame length stops it (the rest cannot be framed); a
+stream that ends inside a frame has lost that frame.
 
 options:
-  --chunk N          hand the decoder at most N bytes at a time (the output is the same)
-  --max-frame BYTES  the largest frame accepted, length field included (default 16777216)
+  --chunk N          hand the decoder at most N bytes at a time, N from 1 (the output is
+                     the same)
+  --max-frame BYTES  the largest frame accepted, length field included: at least 12, the
+                     frame header (default 16777216)
   --max-build BYTES  the most one frame may build, in bytes of records; a frame that
                      would build more is skipped (default 67108864)
 )";

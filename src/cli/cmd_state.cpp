@@ -12,8 +12,9 @@ constexpr std::string_view kSynopsis = "sc|cs [--stats] [--indent N]";
 constexpr std::string_view kWords[] = {"TREE"};
 constexpr Option kOptions[] = {{"--stats", 0}, {"--indent", 1}};
 
-constexpr std::string_view kHelp = R"(Prints a fresh state tree as JSON: sc the
-server-to-client tree, cs the client-to-server request tree.
+constexpr std::string_view kHelp =
+    R"(Prints a fresh state tree as JSON: sc the server-to-client tree, cs the client-to-server
+request tree.
 
 options:
   --stats     print what one build makes instead of the tree

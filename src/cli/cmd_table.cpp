@@ -24,8 +24,8 @@ constexpr std::string_view kWords[] = {"MODULE"};
 constexpr Option kOptions[] = {{"--content", 1}, {"--id", 2}, {"--tier", 2}};
 
 constexpr std::string_view kHelp =
-    R"(Loads the design table module MODULE and prints its root as one line of JSON: each
-table a list of rows under its name, each id index a record of "id_<n>" -> row position under
+    R"(Loads the design table module MODULE and prints its root as one line of JSON: each table
+a list of rows under its name, each id index a record of "id_<n>" -> row position under
 the table's name and "_index".
 
 options:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "commands.h"
 #include "courtkit/error.h"
@@ -42,8 +43,10 @@ Line parse(std::span<const std::string_view> words, std::span<const Option> opti
     }
   }
   bool options_end = false;
+  const Option* after_switch = nullptr;  // the switch that the argument before this one gave
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    const Option* const switch_before = std::exchange(after_switch, nullptr);
     if (!options_end && a.size() > 1 && a[0] == '-') {
       if (a == "--") {
         options_end = true;
@@ -65,9 +68,16 @@ Line parse(std::span<const std::string_view> words, std::span<const Option> opti
         if (v.empty()) throw usage_error(std::string(o->name) + " has an empty value");
       i += static_cast<std::size_t>(o->values);
       line.options_.emplace_back(o->name, std::move(values));
+      if (o->values == 0) after_switch = o;
       continue;
     }
-    if (line.words_.size() == words.size()) throw usage_error("unexpected argument " + quote(a));
+    if (line.words_.size() == words.size()) {
+      // An empty argument after a switch is most likely meant as its value ("--stats ''").
+      if (a.empty() && switch_before)
+        throw usage_error(std::string(switch_before->name) +
+                          " takes no value, and '' is an extra, empty argument");
+      throw usage_error("unexpected argument " + quote(a));
+    }
     if (a.empty()) throw usage_error(std::string(words[line.words_.size()]) + " is empty");
     line.words_.push_back(a);
   }

@@ -10,6 +10,8 @@
 //      module that does not exist) or of the output (it could not be written);
 //   2  a usage error (an unknown option, a missing or empty word or value, a bad value): the
 //      message is followed by the command's usage.
+// A pipe closed by its reader before the output is all written ends the tool by SIGPIPE, with
+// no message, as it ends other tools; where SIGPIPE is ignored the write fails, which is 1.
 // `--help` (or `-h`) anywhere on a command's line prints its help on standard output.
 
 #include <cstdint>

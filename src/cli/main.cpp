@@ -20,7 +20,7 @@ constexpr const char* kUsage =
     "  table MODULE [options]    a design table module's root as JSON, or one row\n"
     "  decode FILE|- [options]   decode a server byte stream, one JSON line per frame\n"
     "  layout MODULE [--indent N]\n"
-    "                            a built layout tree and its result names as JSON\n"
+    "                            a built layout as JSON: its tree, result names and timelines\n"
     "\n"
     "`courtkit <command> --help` tells a command's options. Exit status: 0 done, 1 a fault of\n"
     "the data or of the output, 2 a usage error.\n";
