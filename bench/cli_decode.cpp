@@ -1,4 +1,4 @@
-// The decode tool on large inputs, as a whole process: 1 GB of frames read from a file (the
+// The decode tool on large inputs, as a whole process: about 1 GiB of frames read from a file (the
 // baseline) and the same bytes through a pipe on standard input, and 1 GiB of zeros on a pipe
 // (out of frame at byte 0). Each run reports the tool's peak resident memory
 // (peak_rss_MiB, from wait4, of the tool's process alone) beside its bytes per second: memory stays
@@ -6,7 +6,7 @@
 // as a file.
 //
 // FileOfMixed: the tool on a file of the decoding benchmark's mixed stream (every reply, with
-// texts and lists), about 256 MB, against DecodeMixedInProcess, the same bytes decoded in this
+// texts and lists), 256 MiB, against DecodeMixedInProcess, the same bytes decoded in this
 // process into records with no printing: the ratio is what the process, reading and printing
 // cost beside decoding.
 //

@@ -44,7 +44,7 @@ std::filesystem::path module_file(std::string_view module,
 
 // The most bytes a module's file may hold: a larger one is refused before any of it is read,
 // and reading stops there when a file grows meanwhile. The largest module of the sample content,
-// which has the row counts of the real tables, is about 2.2 MB: 64 MiB leaves a real export room
+// which has the row counts of the real tables, is about 2.1 MiB: 64 MiB leaves a real export room
 // for texts many times longer, while a load, which takes several times the file's size (the file,
 // the parser's index of it, the rows), stays within a few hundred MiB. A larger file is damage.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;

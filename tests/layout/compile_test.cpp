@@ -249,7 +249,7 @@ TEST(Errors, NameTheFileLineAndColumn) {
       {head + "  wibble a\n", "main.layout:3:3: unknown statement 'wibble'"},
       {"layout x\n", "main.layout:1:1: the layout has no root node"},
       // A text of the file is quoted with its control bytes escaped, the message on one line.
-      {head + std::string("  image a tag=1 \x1b[31m\x07\0x\r=1\n", 31),
+      {head + std::string("  image a tag=1 \x1b[31m\x07\0x\r=1\n", 28),
        "main.layout:3:17: unknown property '\\u001b[31m\\u0007\\u0000x\\r'"},
       {head + "  include \\\x1b.layout\n", "main.layout:3:11: cannot read '\\\\\\u001b.layout'"},
   };
