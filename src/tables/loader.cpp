@@ -445,7 +445,6 @@ class Loader {
     std::string why;
   };
   static BadUtf8 first_bad_utf8(std::string_view text) {
-    if (simdjson::validate_utf8(text.data(), text.size())) return {};
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = p + text.size();
     auto at = [](const unsigned char* b) { return reinterpret_cast<const char*>(b); };
@@ -475,7 +474,7 @@ class Loader {
           return {at(p), hex(c) + " after " + hex(lead) + ", " + std::string(beyond)};
       }
     }
-    return {};  // not reached: the checker found a fault
+    return {};
   }
 
   // The texts and brackets of a text that did not parse, seen as the parser sees them: a '\'
@@ -683,9 +682,10 @@ class Loader {
     return is("nan") || is("inf") || is("infinity");
   }
   // Whether a value that the parser could not read is a number of another language's form: it
-  // starts with '+' or '.', or it is NaN or an infinity.
+  // starts with '+' or '.', or it is NaN or an infinity. (One that starts with '-' it reads as a
+  // number, whose fault number_fault names.)
   static bool foreign_number(std::string_view t) {
-    return t.starts_with('+') || t.starts_with('.') || t.starts_with("-.") || is_nonfinite(t);
+    return t.starts_with('+') || t.starts_with('.') || is_nonfinite(t);
   }
   // The value that starts at `at`: up to the next blank or punctuation of JSON.
   std::string_view token_at(const char* at) const {
